@@ -1,0 +1,34 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "vimo/support/xlogged.h"
+
+namespace vimo::support {
+
+// The process-wide, append-only error log. Off until enabled; every function is thread-safe.
+// The log file is opened and closed for each line, so it may be removed or rotated at any time.
+struct LogSettings {
+    bool enabled = false;
+    std::string path;
+    std::string header;  // first line of a new or empty log file
+};
+
+constexpr const char* kDefaultLogHeader = "VIMO - Vimolux error log";
+
+void ConfigureLog(LogSettings settings);
+LogSettings CurrentLogSettings();
+
+// Enables the log when the environment variable VIMO_LOG names a file; VIMO_LOG_HEADER gives
+// the header line (kDefaultLogHeader otherwise). Leaves the log off when VIMO_LOG is unset or empty.
+void ConfigureLogFromEnvironment();
+
+// The line written for an error at the given local time, with its trailing newline, at most
+// 2048 characters. Exposed so the exact form can be checked.
+std::string FormatLogLine(const XLogged& error, const std::tm& localTime);
+
+// Appends one line for the error when the log is enabled; a file that cannot be opened drops it.
+void WriteLog(const XLogged& error);
+
+}  // namespace vimo::support

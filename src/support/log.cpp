@@ -1,0 +1,94 @@
+#include "vimo/support/log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace vimo::support {
+namespace {
+
+constexpr std::size_t kMaxLineLength = 2048;
+
+std::mutex& LogMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+LogSettings& Settings() {
+    static LogSettings settings;
+    return settings;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const auto pos = path.find_last_of("/\\");
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+}  // namespace
+
+void ConfigureLog(LogSettings settings) {
+    std::lock_guard lock(LogMutex());
+    Settings() = std::move(settings);
+}
+
+LogSettings CurrentLogSettings() {
+    std::lock_guard lock(LogMutex());
+    return Settings();
+}
+
+void ConfigureLogFromEnvironment() {
+    const char* path = std::getenv("VIMO_LOG");
+    const char* header = std::getenv("VIMO_LOG_HEADER");
+    LogSettings settings;
+    settings.enabled = path && *path;
+    settings.path = settings.enabled ? path : "";
+    settings.header = header && *header ? header : kDefaultLogHeader;
+    ConfigureLog(std::move(settings));
+}
+
+std::string FormatLogLine(const XLogged& error, const std::tm& localTime) {
+    char time[64];
+    std::strftime(time, sizeof time, "%Y-%m-%d/%H:%M:%S", &localTime);
+    const std::string file = FileNameOf(error.SourceFile());
+    const auto code = static_cast<unsigned>(error.Code());
+
+    // A line cut at the cap still ends the line, so the next entry starts on its own.
+    char line[kMaxLineLength + 1];
+    int length = 0;
+    if (error.Signature().empty()) {
+        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d\n", time, code,
+                               file.c_str(), error.Line());
+    } else {
+        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d \"%s\"\n", time, code,
+                               file.c_str(), error.Line(), error.Signature().c_str());
+    }
+    std::string text(line);
+    if (length > static_cast<int>(kMaxLineLength)) {
+        text.back() = '\n';
+    }
+    return text;
+}
+
+void WriteLog(const XLogged& error) {
+    std::lock_guard lock(LogMutex());
+    const LogSettings& settings = Settings();
+    if (!settings.enabled || settings.path.empty()) {
+        return;
+    }
+    std::FILE* file = std::fopen(settings.path.c_str(), "a");
+    if (!file) {
+        return;
+    }
+    std::fseek(file, 0, SEEK_END);
+    if (std::ftell(file) == 0 && !settings.header.empty()) {
+        std::fprintf(file, "%s\n", settings.header.c_str());
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string line = FormatLogLine(error, local);
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
+}
+
+}  // namespace vimo::support
