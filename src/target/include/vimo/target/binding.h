@@ -11,13 +11,14 @@ enum class AddressSource { Symbol, SfrSymbol, DataAddress, ProgramAddress };
 
 enum class DataSize { Bit1, Bits8, Bits16, Bits24, Bits32, Bits64, Float };
 
-enum class DataRange { Signed, Unsigned };
+// Float is offered by graphs only; it has no integer range.
+enum class DataRange { Signed, Unsigned, Float };
 
 enum class DisplayFormat { Decimal, Hex, Fractional };
 
 // Bits of VariableBinding::flags. The symbol catalogue owns the bits not named here.
 constexpr std::uint32_t kBindingFlagsDefault = 0x81;
-constexpr std::uint32_t kBindingUnresolved = 0x4;  // the low word of value holds the reason code
+constexpr std::uint32_t kBindingUnresolved = 0x4;    // the low word of value holds the reason code
 constexpr std::uint32_t kBindingMemberLookup = 0x8;  // resolved by a member look-up
 constexpr std::uint32_t kBindingSigned = 0x100;      // the base type is signed
 
@@ -40,7 +41,7 @@ struct VariableBinding {
     std::uint32_t bitMask = 0;
     std::array<std::uint32_t, 4> hostWords{};
     std::uint64_t previousValue = 0;
-    std::uint32_t typeClass = 0;  // 1 integer, 4 char array, 5/6 float, 8 accumulator, 9 double
+    std::uint32_t typeClass = 0;    // 1 integer, 4 char array, 5/6 float, 8 accumulator, 9 double
     std::uint32_t watchHandle = 0;  // key of the registered memory item list; 0 when none
     std::uint32_t hostWord = 0;
     std::uint64_t value = 0;  // little-endian; the first elementSize bytes are meaningful
@@ -61,7 +62,7 @@ struct VariableBinding {
     VariableBinding(VariableBinding&&) = default;
     VariableBinding& operator=(VariableBinding&&) = default;
 
-private:
+  private:
     void CopyFrom(const VariableBinding& other) {
         totalSize = other.totalSize;
         arrayInfo = other.arrayInfo;
