@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "vimo/host/device.h"
+#include "vimo/target/codec.h"
 
 namespace vimo::target {
 namespace {
@@ -36,9 +37,7 @@ bool InRegionB(const MemorySpaceInfo& info, std::uint32_t address) {
 }
 
 void BuildAddressFormat(MemorySpaceInfo& info) {
-    char digits[16];
-    const int count = std::snprintf(digits, sizeof digits, "%X", info.memorySize);
-    info.addressDigits = std::max(count, 4);
+    info.addressDigits = AddressDigitCount(info.memorySize);
     char format[16];
     std::snprintf(format, sizeof format, "%c0%iX", '%', info.addressDigits);
     info.addressFormat = format;

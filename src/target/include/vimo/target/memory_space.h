@@ -65,7 +65,8 @@ struct MemorySpaceInfo {
     std::uint32_t memorySize = 0;  // bytes
     std::uint32_t byteProperty = 0;
     std::array<std::uint32_t, 3> memoryProperties{2, 1, 0};
-    // printf format of an address: upper-case hexadecimal, zero-filled to addressDigits digits.
+    // printf format of an address: upper-case hexadecimal, zero-filled to addressDigits digits
+    // (AddressDigitCount of memorySize). The range text is FormatAddressRange of the codec.
     std::string addressFormat;
     int addressDigits = 4;
 };
