@@ -1,0 +1,59 @@
+#include <cstdio>
+
+#include "command.h"
+#include "panel_records.h"
+#include "vimo/config/file_access.h"
+#include "vimo/config/panel_json.h"
+
+namespace vimo::cli {
+namespace {
+
+// Damage the dump shows but that does not stop it: said once more on stderr, where a user
+// comparing dumps will see it.
+void WarnAboutDamage(const records::Json& dump, const std::string& path) {
+    if (dump.contains("directoryProblem")) {
+        std::fprintf(stderr, "vimo-cli dump: %s: warning: directory not usable: %s\n", path.c_str(),
+                     dump["directoryProblem"].get<std::string>().c_str());
+    }
+    for (std::size_t i = 0; i < dump["records"].size(); ++i) {
+        const records::Json& r = dump["records"][i];
+        const std::string where = "entry " + std::to_string(i) + " (kind " + r["kind"].dump() +
+                                  ", key " + r["key"].dump() + ") at offset " + r["offset"].dump();
+        if (r.contains("bytesInFile")) {
+            std::fprintf(stderr,
+                         "vimo-cli dump: %s: warning: %s: only %s of its %s bytes are in the "
+                         "file\n",
+                         path.c_str(), where.c_str(), r["bytesInFile"].dump().c_str(),
+                         r["size"].dump().c_str());
+        }
+        if (r.contains("overlaps")) {
+            std::fprintf(stderr, "vimo-cli dump: %s: warning: %s overlaps entry %s\n", path.c_str(),
+                         where.c_str(), r["overlaps"].dump().c_str());
+        }
+    }
+}
+
+}  // namespace
+
+int RunDump(std::span<const std::string> args) {
+    if (args.size() != 1 || args[0].starts_with("-")) {
+        return Usage("dump");
+    }
+    const std::string& path = args[0];
+    auto file = config::OpenPanelFile(path, config::OpenMode::kRead);
+    if (!file.ok()) {
+        return Fail("dump", file.error().message);
+    }
+    auto dump = config::DumpPanel(*file.value(), PanelRecords());
+    if (!dump.ok()) {
+        return Fail("dump", path + ": " + dump.error().message);
+    }
+    WarnAboutDamage(dump.value(), path);
+    const std::string text = dump.value().dump(2) + "\n";
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
+        return Fail("dump", "cannot write the dump");
+    }
+    return 0;
+}
+
+}  // namespace vimo::cli

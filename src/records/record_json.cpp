@@ -1,0 +1,155 @@
+#include "vimo/records/record_json.h"
+
+#include <algorithm>
+
+namespace vimo::records {
+namespace {
+
+constexpr std::size_t kBytesPerLine = 32;
+constexpr char kDigits[] = "0123456789abcdef";
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+}  // namespace
+
+Json HexLines(std::span<const std::uint8_t> bytes) {
+    std::size_t used = bytes.size();
+    while (used > 0 && bytes[used - 1] == 0) {
+        --used;
+    }
+    Json lines = Json::array();
+    for (std::size_t start = 0; start < used; start += kBytesPerLine) {
+        std::string line;
+        for (std::size_t i = start; i < std::min(used, start + kBytesPerLine); ++i) {
+            line += kDigits[bytes[i] >> 4];
+            line += kDigits[bytes[i] & 0xF];
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+Status ParseHexLines(const Json& hex, std::span<std::uint8_t> out, const std::string& what) {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    Json lines = hex.is_string() ? Json::array({hex}) : hex;
+    if (!lines.is_array()) {
+        return Error{ErrorCode::kWrongType, what + ": expected hex text or an array of hex lines"};
+    }
+    std::size_t count = 0;
+    for (const auto& line : lines) {
+        if (!line.is_string()) {
+            return Error{ErrorCode::kWrongType,
+                         what + ": hex line " + line.dump() + " is not a string"};
+        }
+        const auto& text = line.get_ref<const std::string&>();
+        if (text.size() % 2 != 0) {
+            return Error{ErrorCode::kBadHex,
+                         what + ": hex line \"" + text + "\" has an odd number of digits"};
+        }
+        for (std::size_t i = 0; i < text.size(); i += 2) {
+            const int high = DigitValue(text[i]);
+            const int low = DigitValue(text[i + 1]);
+            if (high < 0 || low < 0) {
+                return Error{ErrorCode::kBadHex,
+                             what + ": \"" + text.substr(i, 2) + "\" is not a hex byte"};
+            }
+            if (count == out.size()) {
+                return Error{ErrorCode::kBadHex,
+                             what + ": more than " + std::to_string(out.size()) + " bytes given"};
+            }
+            out[count++] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+    }
+    return {};
+}
+
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        std::uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (text.size() - i < length) {
+            return false;
+        }
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+Json TextFieldToJson(std::span<const std::uint8_t> field) {
+    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
+    const bool terminated = end != field.end();
+    const bool zeroTail =
+        terminated && std::all_of(end, field.end(), [](auto b) { return b == 0; });
+    const std::string text(field.begin(), end);
+    if (zeroTail && IsValidUtf8(text)) {
+        return text;
+    }
+    return Json{{"hex", HexLines(field)}};
+}
+
+Status TextFieldFromJson(const Json& value, std::span<std::uint8_t> field,
+                         const std::string& what) {
+    if (value.is_object()) {
+        if (value.size() != 1 || !value.contains("hex")) {
+            return Error{ErrorCode::kWrongType, what + ": expected a string or {\"hex\": ...}"};
+        }
+        return ParseHexLines(value["hex"], field, what);
+    }
+    if (!value.is_string()) {
+        return Error{ErrorCode::kWrongType, what + ": expected a string, got " + value.dump()};
+    }
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.size() >= field.size()) {
+        return Error{ErrorCode::kTextTooLong, what + ": \"" + text + "\" is " +
+                                                  std::to_string(text.size()) +
+                                                  " bytes long; the field holds at most " +
+                                                  std::to_string(field.size() - 1)};
+    }
+    if (text.find('\0') != std::string::npos) {
+        return Error{ErrorCode::kWrongType, what + ": a text cannot hold a zero byte"};
+    }
+    std::fill(field.begin(), field.end(), std::uint8_t{0});
+    std::copy(text.begin(), text.end(), field.begin());
+    return {};
+}
+
+}  // namespace vimo::records
