@@ -54,7 +54,6 @@ MemorySpaceResult OpenMemorySpace(MemorySpaceInfo& info, host::IDebuggerServices
                                   host::IProjectServices* project, std::uint32_t spaceCode) {
     CloseMemorySpace(info);
     info = MemorySpaceInfo{};
-    info.spaceCode = spaceCode;
     if (project != nullptr) {
         project->GetMemory(spaceCode, info.space);
         project->GetMemory(host::kUpperRegionSpace, info.upperRegionSpace);

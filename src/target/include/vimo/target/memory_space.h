@@ -48,7 +48,6 @@ struct MemorySpaceInfo {
     // region every other segment-mapped address.
     std::shared_ptr<host::IMemory> upperRegionSpace;
     std::shared_ptr<host::IMemory> lowerRegionSpace;
-    std::uint32_t spaceCode = 0;
     std::uint32_t segmented = 0;
     std::uint32_t hasRegionA = 0;
     std::uint32_t deviceClass = 3;
