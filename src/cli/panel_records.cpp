@@ -3,25 +3,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "vimo/automation/event_sequence.h"
-#include "vimo/core/workspace_block.h"
-#include "vimo/remote/remote_settings.h"
+#include "vimo/core/panel_records.h"
 
 namespace vimo::cli {
 namespace {
 
-void MustRegister(const records::Status& status) {
-    if (!status.ok()) {
+records::RecordRegistry MakeRegistry() {
+    records::RecordRegistry registry;
+    if (auto status = core::RegisterPanelRecords(registry); !status.ok()) {
         std::fprintf(stderr, "vimo-cli: %s\n", status.error().message.c_str());
         std::abort();
     }
-}
-
-records::RecordRegistry MakeRegistry() {
-    records::RecordRegistry registry;
-    MustRegister(core::RegisterWorkspaceRecords(registry));
-    MustRegister(remote::RegisterRemoteRecords(registry));
-    MustRegister(automation::RegisterAutomationRecords(registry));
     return registry;
 }
 

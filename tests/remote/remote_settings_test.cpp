@@ -1,0 +1,84 @@
+#include "vimo/remote/remote_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace vimo::remote {
+namespace {
+
+std::uint64_t Le(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= std::uint64_t{bytes.at(offset + i)} << (8 * i);
+    }
+    return value;
+}
+
+TEST(RemoteSettings, DefaultsAndOffsetsFollowTheRecordTable) {
+    struct Row {
+        std::size_t offset;
+        std::size_t width;
+        std::uint64_t defaultValue;
+        std::uint64_t otherValue;
+    };
+    // offset, width, default, a value of our own
+    const Row rows[] = {
+        {0, 1, 1, 7},            // comPort
+        {1, 4, 115200, 921600},  // baud, unaligned
+        {5, 1, 0, 0xA5},         // reserved
+        {6, 1, 1, 0},            // transmitOnChange
+        {7, 1, 0, 1},            // enableCommunication
+    };
+    const auto defaults = records::EncodeRecord(RemoteSettings::Defaults(1));
+    ASSERT_EQ(defaults.size(), 2120u);
+    for (const Row& r : rows) {
+        EXPECT_EQ(Le(defaults, r.offset, r.width), r.defaultValue) << "at offset " << r.offset;
+    }
+    EXPECT_TRUE(std::all_of(defaults.begin() + 8, defaults.end(), [](auto b) { return b == 0; }));
+
+    RemoteSettings s;
+    s.comPort = 7;
+    s.baud = 921600;
+    s.reserved5 = 0xA5;
+    s.transmitOnChange = 0;
+    s.enableCommunication = 1;
+    s.reserved8[0] = 0x11;
+    s.reserved72[2047] = 0x22;
+    const auto bytes = records::EncodeRecord(s);
+    for (const Row& r : rows) {
+        EXPECT_EQ(Le(bytes, r.offset, r.width), r.otherValue) << "at offset " << r.offset;
+    }
+    EXPECT_EQ(bytes[8], 0x11);
+    EXPECT_EQ(bytes[2119], 0x22);
+}
+
+TEST(RemoteSettings, BytesRoundTripExactly) {
+    std::vector<std::uint8_t> bytes(RemoteSettings::kSize);
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t{3});
+    RemoteSettings s;
+    ASSERT_TRUE(records::DecodeRecord(bytes, s));
+    EXPECT_EQ(s.baud, 0x07060504u);
+    EXPECT_EQ(records::EncodeRecord(s), bytes);
+}
+
+TEST(RemoteSettings, RegistersAsKindEightInPiecesOf72And2048) {
+    records::RecordRegistry registry;
+    ASSERT_TRUE(RegisterRemoteRecords(registry).ok());
+    const records::RecordCodec* codec = registry.Find(8);
+    ASSERT_NE(codec, nullptr);
+    EXPECT_EQ(codec->Name(), "RemoteSettings");
+    EXPECT_EQ(std::vector<std::size_t>(codec->Pieces().begin(), codec->Pieces().end()),
+              (std::vector<std::size_t>{72, 2048}));
+    std::size_t next = 0;
+    for (const auto& f : codec->Fields()) {
+        EXPECT_EQ(f.offset, next) << f.name;
+        next = f.offset + f.width;
+    }
+    EXPECT_EQ(next, 2120u);
+}
+
+}  // namespace
+}  // namespace vimo::remote
