@@ -25,16 +25,20 @@ function(vimo_add_layer)
   endif()
 endfunction()
 
-# vimo_add_layer_tests(NAME layer [LIBS target...])
+# vimo_add_layer_tests(NAME layer [LIBS target...] [THREADS])
 # One test executable per layer: every .cpp of the calling folder, linked with the layer (which
 # brings the layers below it), the given test fakes and GoogleTest.
 function(vimo_add_layer_tests)
-  cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADS" "NAME" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(exe vimo_${ARG_NAME}_tests)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vimo_${ARG_NAME} ${ARG_LIBS} GTest::gtest GTest::gmock
                                        GTest::gtest_main vimo_warnings)
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "VIMO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  # THREADS marks a layer whose tests run threads; the tsan preset runs only those.
+  set(properties ENVIRONMENT "VIMO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+  if(ARG_THREADS)
+    list(APPEND properties LABELS threads)
+  endif()
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
