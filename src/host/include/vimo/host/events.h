@@ -19,6 +19,17 @@ constexpr std::uint32_t kEventHaltReset6 = 6;
 constexpr std::uint32_t kEventDebugToolChanged = 10;
 constexpr std::uint32_t kEventDropEventData11 = 11;
 
+// What the host means by those codes. A reset is announced before its run-state event (halted);
+// a program load follows the halt of a running target.
+constexpr std::uint32_t kEventTargetDisconnected = kEventHaltReset3;  // the debug tool let go
+constexpr std::uint32_t kEventTargetReset = kEventHaltReset4;         // the target was reset
+constexpr std::uint32_t kEventProgramLoaded = kEventHaltReset6;       // symbols may have changed
+// Event objects the tool may keep from earlier events describe memory that has been replaced
+// (5: by a program load or a write of the host's own; 11: the debug tool's event feed stopped,
+// as before a change of debug tool).
+constexpr std::uint32_t kEventMemoryReplaced = kEventDropEventData5;
+constexpr std::uint32_t kEventFeedStopped = kEventDropEventData11;
+
 // Run states of IRunStateEvent::GetState.
 constexpr std::uint32_t kRunStateRunning = 0;
 constexpr std::uint32_t kRunStateActivity = 1;
