@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "vimo/fakes/fake_scheduler.h"
+
+namespace vimo {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The cycle's timer chains rely on these rules of the stepped clock.
+TEST(FakeSchedulerTest, FiresInOrderOfExpiryIncludingTimersStartedByCallbacks) {
+    fakes::FakeScheduler scheduler;
+    std::vector<int> order;
+    scheduler.Start(253, milliseconds(50), [&] {
+        order.push_back(253);
+        scheduler.Start(255, milliseconds(300), [&] { order.push_back(255); });
+    });
+    scheduler.Start(250, milliseconds(5000), [&] { order.push_back(250); });
+    scheduler.Advance(milliseconds(400));
+    EXPECT_EQ(order, (std::vector<int>{253, 255}));
+    ASSERT_EQ(scheduler.FiredTimers().size(), 2u);
+    EXPECT_EQ(scheduler.FiredTimers()[1].atMs, 350);
+    EXPECT_EQ(scheduler.NowMs(), 400);
+    EXPECT_EQ(scheduler.RemainingMs(250), 4600);
+}
+
+TEST(FakeSchedulerTest, RestartReplacesAndKillStops) {
+    fakes::FakeScheduler scheduler;
+    int fired = 0;
+    scheduler.Start(250, milliseconds(100), [&] { fired += 1; });
+    scheduler.Start(250, milliseconds(300), [&] { fired += 10; });
+    scheduler.Advance(milliseconds(200));
+    EXPECT_EQ(fired, 0);
+    scheduler.Advance(milliseconds(100));
+    EXPECT_EQ(fired, 10);
+    EXPECT_FALSE(scheduler.IsRunning(250));
+    scheduler.Start(252, milliseconds(10), [&] { fired += 100; });
+    scheduler.Kill(252);
+    EXPECT_FALSE(scheduler.RunNext());
+    EXPECT_EQ(fired, 10);
+}
+
+}  // namespace
+}  // namespace vimo
