@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "vimo/fakes/fake_scheduler.h"
@@ -40,6 +41,16 @@ TEST(FakeSchedulerTest, RestartReplacesAndKillStops) {
     scheduler.Kill(252);
     EXPECT_FALSE(scheduler.RunNext());
     EXPECT_EQ(fired, 10);
+}
+
+TEST(FakeSchedulerTest, PostedTasksFromAnotherThreadRunOnTheTestThread) {
+    fakes::FakeScheduler scheduler;
+    std::thread::id ranOn;
+    std::thread worker([&] { scheduler.Post([&] { ranOn = std::this_thread::get_id(); }); });
+    ASSERT_TRUE(scheduler.WaitForPosted());
+    worker.join();
+    EXPECT_EQ(scheduler.RunPosted(), 1u);
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
 }
 
 }  // namespace

@@ -47,7 +47,38 @@ void FakeScheduler::Fire(std::map<support::TimerId, Timer>::iterator timer) {
     }
 }
 
+void FakeScheduler::Post(std::function<void()> task) {
+    {
+        std::lock_guard lock(postMutex_);
+        postedTasks_.push_back(std::move(task));
+    }
+    posted_.notify_all();
+}
+
+std::size_t FakeScheduler::RunPosted() {
+    std::size_t ran = 0;
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(postMutex_);
+            if (postedTasks_.empty()) {
+                return ran;
+            }
+            task = std::move(postedTasks_.front());
+            postedTasks_.pop_front();
+        }
+        task();
+        ++ran;
+    }
+}
+
+bool FakeScheduler::WaitForPosted(Milliseconds timeout) {
+    std::unique_lock lock(postMutex_);
+    return posted_.wait_for(lock, timeout, [this] { return !postedTasks_.empty(); });
+}
+
 void FakeScheduler::Advance(Milliseconds step) {
+    RunPosted();
     const std::int64_t targetMs = nowMs_ + step.count();
     for (auto next = NextDue(targetMs); next != timers_.end(); next = NextDue(targetMs)) {
         Fire(next);
@@ -56,6 +87,7 @@ void FakeScheduler::Advance(Milliseconds step) {
 }
 
 bool FakeScheduler::RunNext() {
+    RunPosted();
     auto next = NextDue(INT64_MAX);
     if (next == timers_.end()) {
         return false;

@@ -10,9 +10,10 @@ namespace vimo::support {
 // reset, 253 halt, 255 run, ...).
 using TimerId = std::uint32_t;
 
-// One-shot timers by id, as the tool window keeps them. The user interface implements it on its
-// event loop; tests step a fake clock. Thread affinity: the user-interface thread, for calls and
-// for the expiry callbacks alike.
+// One-shot timers by id, as the tool window keeps them, and the hand-over of work to the
+// user-interface thread. The user interface implements it on its event loop; tests step a fake
+// clock. Thread affinity: Start, Kill and IsRunning on the user-interface thread; Post from any
+// thread. Every callback runs on the user-interface thread.
 class Scheduler {
   public:
     using Milliseconds = std::chrono::milliseconds;
@@ -26,6 +27,11 @@ class Scheduler {
     // Stops timer id; nothing happens when it is not running.
     virtual void Kill(TimerId id) = 0;
     virtual bool IsRunning(TimerId id) const = 0;
+
+    // Runs task once on the user-interface thread, after what runs there now. Never runs it
+    // inline and never blocks, so a worker may post while the user-interface thread waits for
+    // something else. Tasks run in the order they were posted.
+    virtual void Post(std::function<void()> task) = 0;
 };
 
 }  // namespace vimo::support

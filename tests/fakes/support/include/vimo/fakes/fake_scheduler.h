@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "vimo/support/scheduler.h"
@@ -11,7 +14,8 @@ namespace vimo::fakes {
 
 // Timers on a stepped clock that starts at 0 ms. Advance moves the clock and runs every timer
 // that falls due on the way, in order of their expiry (by start order for equal times), each at
-// its own time, including timers that callbacks start. Single thread.
+// its own time, including timers that callbacks start. Posted tasks run when the test calls
+// RunPosted (Advance and RunNext run them first). Timers: test thread only; Post: any thread.
 class FakeScheduler : public support::Scheduler {
   public:
     struct Fired {
@@ -22,6 +26,14 @@ class FakeScheduler : public support::Scheduler {
     void Start(support::TimerId id, Milliseconds delay, std::function<void()> onExpiry) override;
     void Kill(support::TimerId id) override;
     bool IsRunning(support::TimerId id) const override;
+
+    void Post(std::function<void()> task) override;
+
+    // Runs the posted tasks, and those they post, on the calling thread; returns how many ran.
+    std::size_t RunPosted();
+    // Blocks until a task is posted and not yet run, at most timeout (a guard against a hung
+    // test, not a pace); false when none came.
+    bool WaitForPosted(Milliseconds timeout = Milliseconds(10000));
 
     void Advance(Milliseconds step);
     // Advances to the next expiry and runs what is due then; false when no timer runs.
@@ -42,6 +54,10 @@ class FakeScheduler : public support::Scheduler {
     // The running timer due first at or before limitMs, or end().
     std::map<support::TimerId, Timer>::iterator NextDue(std::int64_t limitMs);
     void Fire(std::map<support::TimerId, Timer>::iterator timer);
+
+    std::mutex postMutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> postedTasks_;
 
     std::map<support::TimerId, Timer> timers_;
     std::vector<Fired> fired_;
