@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes to the panel-file loader as a read-only file and loads every section
+// into a store of every registered record kind, the way opening a panel does. Questions are
+// answered Yes, so files of other versions are read through their own directory too.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "vimo/config/config_file.h"
+#include "vimo/config/file_access.h"
+#include "vimo/config/panel_format.h"
+#include "vimo/config/record_store.h"
+#include "vimo/core/panel_records.h"
+
+namespace {
+
+class AnsweringMessageService final : public vimo::support::MessageService {
+  protected:
+    bool IsOwnerVisible() override { return true; }
+    vimo::support::MessageAnswer Present(const std::string&, const std::string&,
+                                         vimo::support::MessageStyle) override {
+        return vimo::support::IDYES;
+    }
+};
+
+const vimo::records::RecordRegistry& Registry() {
+    static const vimo::records::RecordRegistry registry = [] {
+        vimo::records::RecordRegistry r;
+        if (!vimo::core::RegisterPanelRecords(r).ok()) {
+            std::abort();
+        }
+        return r;
+    }();
+    return registry;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    AnsweringMessageService messages;
+    vimo::config::ConfigFile panel(messages);
+    panel.SetVersionConfirmed(size > 0 && (data[0] & 1) != 0);
+    vimo::config::MemoryFile file(std::vector<std::uint8_t>(data, data + size), true);
+    vimo::config::RecordStore store(Registry());
+    for (const int section : vimo::config::AllSectionCodes()) {
+        int result = 0;
+        panel.LoadSectionFrom(file, "fuzz.vimo", store, section, result);
+    }
+    return 0;
+}
