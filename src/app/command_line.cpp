@@ -1,0 +1,68 @@
+#include "command_line.h"
+
+namespace vimo::app {
+namespace {
+
+// Options Qt reads itself, with the number of values each takes.
+int QtOptionValues(const std::string& argument) {
+    static const char* const withValue[] = {"-platform",  "-style",           "-display",
+                                            "-geometry",  "-qwindowgeometry", "-qwindowtitle",
+                                            "-stylesheet"};
+    for (const char* option : withValue) {
+        if (argument == option) {
+            return 1;
+        }
+    }
+    return argument == "-reverse" ? 0 : -1;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            result.action = CommandLine::Action::kHelp;
+            return result;
+        }
+        if (argument == "--version" || argument == "-V") {
+            result.action = CommandLine::Action::kVersion;
+            return result;
+        }
+        const int qtValues = QtOptionValues(argument);
+        if (qtValues >= 0) {
+            i += static_cast<std::size_t>(qtValues);
+            continue;
+        }
+        if (argument.size() > 1 && argument[0] == '-') {
+            result.action = CommandLine::Action::kError;
+            result.error = "unknown option '" + argument + "'";
+            return result;
+        }
+        if (result.panelPath) {
+            result.action = CommandLine::Action::kError;
+            result.error = "more than one panel file given";
+            return result;
+        }
+        result.panelPath = argument;
+    }
+    return result;
+}
+
+std::string UsageText() {
+    return "Usage: vimo [--help] [--version] [PANEL.vimo]\n"
+           "\n"
+           "Live monitor-and-control panel for programs running on microcontrollers. Starts on\n"
+           "the built-in simulated target; the last panel and window layout come back from\n"
+           "$XDG_CONFIG_HOME/vimo (default ~/.config/vimo).\n"
+           "\n"
+           "Arguments:\n"
+           "  PANEL.vimo     load this panel file at start instead of the last one\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help     show this help and exit\n"
+           "  -V, --version  print the program version and exit\n";
+}
+
+}  // namespace vimo::app

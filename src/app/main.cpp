@@ -1,0 +1,29 @@
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "vimo/support/version.h"
+
+int main(int argc, char** argv) {
+    const vimo::app::CommandLine line =
+        vimo::app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+        case vimo::app::CommandLine::Action::kHelp:
+            std::fputs(vimo::app::UsageText().c_str(), stdout);
+            return 0;
+        case vimo::app::CommandLine::Action::kVersion:
+            std::printf("%s\n", vimo::support::ProgramVersionText().c_str());
+            return 0;
+        case vimo::app::CommandLine::Action::kError:
+            std::fprintf(stderr, "vimo: %s\nTry 'vimo --help'.\n", line.error.c_str());
+            return 2;
+        case vimo::app::CommandLine::Action::kStart:
+            break;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("vimo");
+    return QApplication::exec();
+}
