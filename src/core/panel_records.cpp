@@ -1,6 +1,7 @@
 #include "vimo/core/panel_records.h"
 
 #include "vimo/automation/event_sequence.h"
+#include "vimo/controls/control_records.h"
 #include "vimo/core/workspace_block.h"
 #include "vimo/remote/remote_settings.h"
 
@@ -9,7 +10,7 @@ namespace vimo::core {
 records::Status RegisterPanelRecords(records::RecordRegistry& registry) {
     for (auto* registration :
          {&RegisterWorkspaceRecords, &remote::RegisterRemoteRecords,
-          &automation::RegisterAutomationRecords}) {
+          &automation::RegisterAutomationRecords, &controls::RegisterControlRecords}) {
         if (auto status = registration(registry); !status.ok()) {
             return status;
         }
