@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vimo/controls/slider_settings.h"
+#include "vimo/support/message_service.h"
+#include "vimo/target/symbol_catalogue.h"
+#include "vimo/target/symbol_tree.h"
+
+namespace vimo::controls {
+
+// One entry of a property page's combo box: its caption and its item data (a stored code).
+struct PageComboItem {
+    std::string text;
+    std::uint32_t code = 0;
+};
+
+// A property page's combo box as data: entries, selection (-1 none) and whether the user may
+// change it.
+struct PageCombo {
+    std::vector<PageComboItem> items;
+    int selected = -1;
+    bool enabled = true;
+
+    std::optional<std::uint32_t> SelectedCode() const;
+    bool Has(std::uint32_t code) const;
+    // Selects the entry of code; false (selection unchanged) when there is none.
+    bool Select(std::uint32_t code);
+    void Add(std::string text, std::uint32_t code);
+    void Remove(std::uint32_t code);
+};
+
+// The symbols a property page shows in its tree and resolves on selection; the symbol
+// catalogue in the program, a table in tests.
+class PageSymbolSource {
+  public:
+    virtual ~PageSymbolSource() = default;
+    virtual void FillTree(target::SymbolTree& tree, target::SymbolTreeKind kind) = 0;
+    // False when the name is not found; binding then says why (kBindingUnresolved).
+    virtual bool Resolve(const std::string& name, target::VariableBinding& binding) = 0;
+};
+
+// The symbol catalogue as a page's symbol source. The catalogue must outlive it.
+class CataloguePageSymbols : public PageSymbolSource {
+  public:
+    explicit CataloguePageSymbols(target::SymbolCatalogue& catalogue) : catalogue_(catalogue) {}
+    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind kind) override {
+        catalogue_.FillSymbolTree(tree, kind);
+    }
+    bool Resolve(const std::string& name, target::VariableBinding& binding) override {
+        return catalogue_.Resolve(name, binding);
+    }
+
+  private:
+    target::SymbolCatalogue& catalogue_;
+};
+
+// Where a page puts the keyboard focus after a check.
+enum class PageField {
+    kNone,
+    kAddress,
+    kUpperLimit,  // also the TRUE value of a boolean
+    kLowerLimit,  // also the FALSE value of a boolean
+    kArrowIncrement,
+    kPageIncrement,
+};
+
+// What OK on a page led to.
+enum class PageOutcome {
+    kAccepted,  // every check passed: write the working copy back
+    kStay,      // the user chose to correct: keep the sheet open on `focus`
+    kClosed,    // the user cancelled after a failed check: close the sheet, the copy as it stands
+};
+
+struct PageApplyResult {
+    PageOutcome outcome = PageOutcome::kAccepted;
+    PageField focus = PageField::kNone;
+};
+
+// Where the focus goes after Tab or Enter in the address edit.
+enum class FocusMove { kStay, kNext, kBack };
+
+// The "Slider Control Properties" page without its widgets: the working copy of one slider's
+// settings, the lists and states of the page's controls, and every rule of the page (which
+// entries the combos offer, the limits a size, range or format gives, the live limit check and
+// the checks of OK with their messages). The Qt page shows this state after each call and
+// forwards the user's actions. Single thread (the user-interface thread); the symbol source,
+// when given, and the message service must outlive the model.
+class SliderPropertyPageModel {
+  public:
+    // settings: the working copy (the pane has set the increments and memory limits);
+    // caption: the slider's caption ("Slider 3"), used in message captions.
+    SliderPropertyPageModel(SliderSettings settings, std::string caption, PageSymbolSource* symbols,
+                            support::MessageService& messages);
+
+    // ---- user actions ----
+    void ChooseAddressSource(std::uint32_t sourceCode);
+    // A tree selection; nullptr clears nothing.
+    void SelectSymbol(const target::SymbolTreeItem* item);
+    void ChooseDataSize(std::uint32_t code);
+    void ChooseDataRange(std::uint32_t code);
+    void ChooseDisplayFormat(std::uint32_t code);
+    // The user finished editing a limit: both texts are checked; valid limits are kept,
+    // otherwise the warning is shown and the full range restored. Returns the field found wrong.
+    PageField EditLimits(const std::string& upperText, const std::string& lowerText);
+    void SetAddressText(const std::string& text);
+    // Tab or Enter in the address edit: the address is checked (with its message).
+    FocusMove AddressKey(bool enter);
+    void SetArrowText(const std::string& text) { arrowText_ = text; }
+    void SetPageText(const std::string& text) { pageText_ = text; }
+    void SetLabelText(const std::string& text) { labelText_ = text; }
+    void SetAllowRefresh(bool on);
+    void SetApplyRunTimeChanges(bool on);
+    void SetDisableRealtimeNotify(bool on);
+    void ChooseRunTimeMethod(std::uint8_t method);
+    // OK: the checks in order, with their questions.
+    PageApplyResult Apply();
+
+    // ---- state shown ----
+    const SliderSettings& Settings() const { return settings_; }
+    const std::string& Caption() const { return caption_; }
+    const PageCombo& SizeCombo() const { return size_; }
+    const PageCombo& RangeCombo() const { return range_; }
+    const PageCombo& FormatCombo() const { return format_; }
+    const PageCombo& MethodCombo() const { return method_; }
+    target::SymbolTree& Tree() { return tree_; }
+    bool TreeEnabled() const { return treeEnabled_; }
+    bool AddressEditEnabled() const { return addressEnabled_; }
+    bool ProgramRadioShown() const { return false; }
+    const std::string& SelectedName() const { return selectedName_; }
+    const std::string& SelectedAddress() const { return selectedAddress_; }
+    const std::string& RangeText() const { return rangeText_; }
+    const std::string& AddressText() const { return addressText_; }
+    const std::string& UpperText() const { return upperText_; }
+    const std::string& LowerText() const { return lowerText_; }
+    const std::string& ArrowText() const { return arrowText_; }
+    const std::string& PageText() const { return pageText_; }
+    const std::string& LabelText() const { return labelText_; }
+    // The character set of the limit edits.
+    target::DisplayFormat LimitFormat() const;
+
+    // The title of the page and the caption of its live warning.
+    static std::string PageTitle();
+
+  private:
+    std::optional<target::DataSize> Size() const;
+    std::optional<target::DataRange> Range() const;
+    std::uint32_t ByteCount() const;
+    void RecomputeRange();
+    // Shows the limits again: kept when keep is set and they lie in the range, else the full
+    // range; the increments follow with "%d" when not 0.
+    void ShowLimits(bool keep);
+    void ShowFullRange();
+    void UpdateFractionalAvailability();
+    void FillTree();
+    // The silent limit check: the field found wrong, kNone when valid.
+    PageField CheckLimits(const std::string& upperText, const std::string& lowerText) const;
+    void StoreParsedLimits(const std::string& upperText, const std::string& lowerText);
+    std::string ApplyCaption() const;
+    support::MessageAnswer Ask(int textId, support::MessageStyle style, bool withPageCaption);
+    bool CheckIncrement(const std::string& text, std::uint16_t& increment, int textId,
+                        PageField field, PageApplyResult& result);
+
+    SliderSettings settings_;
+    std::string caption_;
+    PageSymbolSource* symbols_;
+    support::MessageService& messages_;
+    target::SymbolTree tree_;
+    PageCombo size_;
+    PageCombo range_;
+    PageCombo format_;
+    PageCombo method_;
+    bool treeEnabled_ = false;
+    bool addressEnabled_ = false;
+    std::string selectedName_;
+    std::string selectedAddress_;
+    std::string rangeText_;
+    std::string addressText_;
+    std::string upperText_;
+    std::string lowerText_;
+    std::string arrowText_;
+    std::string pageText_;
+    std::string labelText_;
+};
+
+// String-table ids of the page's texts.
+namespace slider_page_text {
+constexpr int kTitle = 69000;            // "Slider Control Properties"
+constexpr int kLimitReset = 69001;       // live warning
+constexpr int kLimitsInvalid = 69002;    // OK: limits
+constexpr int kArrowTooLarge = 69003;    // OK: arrow increment
+constexpr int kPageTooLarge = 69004;     // OK: page increment
+constexpr int kIncomplete = 69005;       // OK: incomplete settings
+constexpr int kMethodHaltReset = 69006;  // "Halt, Reset, Write, Run"
+constexpr int kMethodHalt = 69007;       // "Halt, Write, Run"
+}  // namespace slider_page_text
+
+}  // namespace vimo::controls

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "vimo/controls/slider_property_page_model.h"
+#include "vimo/fakes/scripted_message_service.h"
+
+namespace vimo::controls {
+namespace {
+
+using target::VariableBinding;
+
+// A symbol table of a few variables: the tree lists them at the top level.
+class TableSymbols : public PageSymbolSource {
+  public:
+    void Add(const std::string& name, std::uint32_t address, std::uint32_t size, bool isSigned,
+             std::uint32_t storageClass = 0, std::uint32_t bitMask = 0) {
+        VariableBinding b;
+        b.startAddress = address;
+        b.elementSize = size;
+        b.storageClass = storageClass;
+        b.bitMask = bitMask;
+        if (isSigned) {
+            b.flags |= target::kBindingSigned;
+        }
+        symbols_[name] = b;
+        symbols_[name].flags = b.flags;
+    }
+    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind) override {
+        tree.DeleteAllItems();
+        for (const auto& [name, binding] : symbols_) {
+            tree.AddItem(nullptr, name, 0);
+        }
+    }
+    bool Resolve(const std::string& name, VariableBinding& binding) override {
+        const auto found = symbols_.find(name);
+        if (found == symbols_.end()) {
+            return false;
+        }
+        binding = found->second;
+        binding.flags = found->second.flags;  // a binding copy keeps its own flags
+        return true;
+    }
+    const target::SymbolTreeItem* Item(target::SymbolTree& tree, const std::string& name) {
+        for (const auto& item : tree.TopItems()) {
+            if (item->Text() == name) {
+                return item.get();
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    std::map<std::string, VariableBinding> symbols_;
+};
+
+SliderSettings DataSlider(std::uint32_t size, std::uint32_t range) {
+    SliderSettings s = SliderSettings::Defaults(3);
+    s.enabled = 1;
+    s.addressSource = slider_code::kDataAddress;
+    s.addressText = "0x100";
+    s.dataSize = size;
+    s.dataRange = range;
+    s.memory.memoryStart = 0;
+    s.memory.memoryEnd = 0x7FF;
+    s.arrowIncrement = 1;
+    s.pageIncrement = 5;
+    return s;
+}
+
+std::vector<std::string> Texts(const PageCombo& combo) {
+    std::vector<std::string> texts;
+    for (const auto& item : combo.items) {
+        texts.push_back(item.text);
+    }
+    return texts;
+}
+
+class SliderPage : public testing::Test {
+  protected:
+    fakes::ScriptedMessageService messages;
+    TableSymbols symbols;
+};
+
+TEST_F(SliderPage, FractionalIsOfferedOnlyForSigned) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    page.ChooseDisplayFormat(slider_code::kFractional);
+    EXPECT_EQ(page.UpperText(), "1.0000");
+    EXPECT_EQ(page.LowerText(), "0.0000");
+
+    page.ChooseDataRange(slider_code::kUnsigned);
+    EXPECT_EQ(Texts(page.FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
+    EXPECT_EQ(page.FormatCombo().SelectedCode(), slider_code::kDecimal);
+    EXPECT_EQ(page.Settings().displayFormat, slider_code::kDecimal);
+
+    page.ChooseDisplayFormat(slider_code::kHex);
+    page.ChooseDataRange(slider_code::kSigned);
+    EXPECT_EQ(Texts(page.FormatCombo()),
+              (std::vector<std::string>{"Decimal", "Hex", "Fractional"}));
+    EXPECT_EQ(page.FormatCombo().SelectedCode(), slider_code::kHex);
+}
+
+TEST_F(SliderPage, HexLimitsOfASigned16BitSliderAfterASizeChange) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits8, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    page.ChooseDisplayFormat(slider_code::kHex);
+    EXPECT_EQ(page.UpperText(), "0x7F");
+    EXPECT_EQ(page.LowerText(), "-0x80");
+    page.ChooseDataSize(slider_code::kBits16);
+    EXPECT_EQ(page.UpperText(), "0x7FFF");
+    EXPECT_EQ(page.LowerText(), "-0x8000");
+    EXPECT_EQ(page.LimitFormat(), target::DisplayFormat::Hex);
+}
+
+TEST_F(SliderPage, FormatChangeKeepsLimitsInRangeButSizeChangeResetsThem) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    EXPECT_EQ(page.EditLimits("100", "-100"), PageField::kNone);
+    page.ChooseDisplayFormat(slider_code::kHex);
+    EXPECT_EQ(page.UpperText(), "0x64");
+    EXPECT_EQ(page.LowerText(), "-0x64");
+    page.ChooseDataSize(slider_code::kBits8);
+    EXPECT_EQ(page.UpperText(), "0x7F");
+    EXPECT_EQ(page.ArrowText(), "1");
+    EXPECT_EQ(page.PageText(), "5");
+}
+
+struct LimitCase {
+    std::uint32_t size;
+    std::uint32_t range;
+    const char* upper;
+    const char* lower;
+    PageField wrong;
+};
+
+TEST_F(SliderPage, LimitChecksPointAtTheFieldFoundWrong) {
+    using enum PageField;
+    const LimitCase cases[] = {
+        {slider_code::kBits8, slider_code::kUnsigned, "0", "0", kUpperLimit},
+        {slider_code::kBits8, slider_code::kUnsigned, "10", "-1", kLowerLimit},
+        {slider_code::kBits8, slider_code::kUnsigned, "10", "20", kLowerLimit},
+        {slider_code::kBits8, slider_code::kUnsigned, "256", "0", kUpperLimit},
+        {slider_code::kBits8, slider_code::kUnsigned, "255", "0", kNone},
+        {slider_code::kBits16, slider_code::kUnsigned, "65536", "0", kUpperLimit},
+        {slider_code::kBits32, slider_code::kUnsigned, "65535", "0", kNone},
+        {slider_code::kBits16, slider_code::kUnsigned, "5", "6", kLowerLimit},
+        {slider_code::kBits16, slider_code::kSigned, "0", "-32769", kLowerLimit},
+        {slider_code::kBits16, slider_code::kSigned, "32768", "0", kUpperLimit},
+        {slider_code::kBits16, slider_code::kSigned, "-5", "5", kLowerLimit},
+        {slider_code::kBits8, slider_code::kSigned, "0x7F", "-0x80", kNone},
+        {slider_code::kBits32, slider_code::kSigned, "40000", "0", kUpperLimit},
+    };
+    for (const LimitCase& c : cases) {
+        messages.Clear();
+        SliderPropertyPageModel page(DataSlider(c.size, c.range), "Slider 3", &symbols, messages);
+        EXPECT_EQ(page.EditLimits(c.upper, c.lower), c.wrong) << c.upper << " " << c.lower;
+        EXPECT_EQ(messages.Messages().size(), c.wrong == kNone ? 0u : 1u);
+    }
+}
+
+TEST_F(SliderPage, FractionalLimitsMustLieBetweenZeroAndOne) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    page.ChooseDisplayFormat(slider_code::kFractional);
+    EXPECT_EQ(page.EditLimits("0.5", "0.5"), PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("1.5", "0"), PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("0.5", "-0.1"), PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("0.5", "0.25"), PageField::kNone);
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Settings().upperLimit, 16383);
+    EXPECT_EQ(page.Settings().lowerLimit, 8191);
+}
+
+TEST_F(SliderPage, LiveWarningResetsToTheFullRange) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    EXPECT_EQ(page.EditLimits("40000", "0"), PageField::kUpperLimit);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].caption, "Slider Control Properties");
+    EXPECT_EQ(messages.Messages()[0].text,
+              "Warning! A Slider range value has exceeded valid limits. Resetting to default "
+              "maximums.");
+    EXPECT_EQ(messages.Messages()[0].style, support::MB_OK);
+    EXPECT_EQ(page.UpperText(), "32767");
+    EXPECT_EQ(page.LowerText(), "-32768");
+}
+
+TEST_F(SliderPage, Unsigned16BitLimitsBeyond32767AreStoredInPositionSpace) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kUnsigned),
+                                 "Slider 3", &symbols, messages);
+    page.EditLimits("60000", "0");
+    const PageApplyResult result = page.Apply();
+    EXPECT_EQ(result.outcome, PageOutcome::kAccepted);
+    const SliderSettings& s = page.Settings();
+    EXPECT_EQ(s.configured, 1u);
+    EXPECT_EQ(s.upperLimit, 32767);
+    EXPECT_EQ(s.lowerLimit, 32767 - 60000);
+    EXPECT_EQ(s.maxValue, 32767);
+    EXPECT_EQ(s.minValue, -32768);
+    EXPECT_EQ(s.upperLimitText, "60000");
+    EXPECT_EQ(s.variableAddress, 0x100u);
+    EXPECT_EQ(s.binding.startAddress, 0x100u);
+    EXPECT_EQ(s.binding.elementSize, 2u);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(SliderPage, SmallUnsignedLimitsStayAsTyped) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kUnsigned),
+                                 "Slider 3", &symbols, messages);
+    page.EditLimits("1000", "10");
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Settings().upperLimit, 1000);
+    EXPECT_EQ(page.Settings().lowerLimit, 10);
+}
+
+TEST_F(SliderPage, AnArrowIncrementEqualToTheRangeIsRefused) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits8, slider_code::kUnsigned),
+                                 "Slider 3", &symbols, messages);
+    page.EditLimits("20", "10");
+    page.SetArrowText("10");
+    page.SetPageText("4");
+    messages.QueueAnswer(support::IDOK);
+    PageApplyResult result = page.Apply();
+    EXPECT_EQ(result.outcome, PageOutcome::kStay);
+    EXPECT_EQ(result.focus, PageField::kArrowIncrement);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text,
+              "Warning! The Arrow up/down value is greater than the specified slider range.\n "
+              "Please re-enter a smaller value.");
+    EXPECT_EQ(messages.Messages()[0].caption, "Slider Control Properties - Slider 3");
+    EXPECT_EQ(messages.Messages()[0].style, support::MB_OKCANCEL);
+
+    // Cancel goes on without the increment.
+    messages.QueueAnswer(support::IDCANCEL);
+    result = page.Apply();
+    EXPECT_EQ(result.outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Settings().arrowIncrement, 1);
+    EXPECT_EQ(page.Settings().pageIncrement, 4);
+}
+
+TEST_F(SliderPage, AnAddressOutsideDataMemoryAsksOkOrCancel) {
+    SliderSettings s = DataSlider(slider_code::kBits16, slider_code::kSigned);
+    SliderPropertyPageModel page(s, "Slider 3", &symbols, messages);
+    page.SetAddressText("0x800");
+    messages.QueueAnswer(support::IDOK);
+    PageApplyResult result = page.Apply();
+    EXPECT_EQ(result.outcome, PageOutcome::kStay);
+    EXPECT_EQ(result.focus, PageField::kAddress);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].caption, "Slider Control Properties - Slider 3");
+
+    messages.QueueAnswer(support::IDCANCEL);
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+
+    // A hidden window answers nothing, which counts as Cancel.
+    messages.SetOwnerVisible(false);
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+    EXPECT_EQ(page.Settings().configured, 0u);
+}
+
+TEST_F(SliderPage, AddressKeysMoveTheFocus) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    page.SetAddressText("0x10");
+    EXPECT_EQ(page.AddressKey(true), FocusMove::kNext);
+    EXPECT_EQ(page.AddressKey(false), FocusMove::kStay);
+    page.SetAddressText("0x1000");
+    EXPECT_EQ(page.AddressKey(false), FocusMove::kBack);
+    EXPECT_EQ(page.AddressKey(true), FocusMove::kStay);
+    EXPECT_EQ(messages.Messages().size(), 2u);
+}
+
+TEST_F(SliderPage, ASymbolFixesSizeAndRange) {
+    symbols.Add("gain", 0x120, 1, true);
+    symbols.Add("speed", 0x122, 0, false);
+    SliderSettings s = SliderSettings::Defaults(2);
+    s.enabled = 1;
+    s.arrowIncrement = 1;
+    s.pageIncrement = 5;
+    SliderPropertyPageModel page(s, "Slider 2", &symbols, messages);
+    ASSERT_TRUE(page.TreeEnabled());
+    EXPECT_FALSE(page.AddressEditEnabled());
+    ASSERT_EQ(page.Tree().TopItems().size(), 2u);
+
+    page.SelectSymbol(symbols.Item(page.Tree(), "gain"));
+    EXPECT_EQ(page.SelectedName(), "gain");
+    EXPECT_EQ(page.SelectedAddress(), "0x120");
+    EXPECT_EQ(page.SizeCombo().SelectedCode(), slider_code::kBits8);
+    EXPECT_EQ(page.RangeCombo().SelectedCode(), slider_code::kSigned);
+    EXPECT_FALSE(page.SizeCombo().enabled);
+    EXPECT_FALSE(page.RangeCombo().enabled);
+    EXPECT_EQ(page.UpperText(), "127");
+    EXPECT_EQ(page.LowerText(), "-128");
+
+    page.SelectSymbol(symbols.Item(page.Tree(), "speed"));
+    EXPECT_TRUE(page.SizeCombo().enabled) << "unknown size: the user chooses";
+    EXPECT_TRUE(page.RangeCombo().enabled);
+
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Settings().symbolName, "speed");
+    EXPECT_EQ(page.Settings().variableAddress, 0x122u);
+}
+
+TEST_F(SliderPage, A24BitSymbolLeavesTheSettingsIncomplete) {
+    symbols.Add("wide", 0x130, 3, false);
+    SliderSettings s = SliderSettings::Defaults(1);
+    s.arrowIncrement = 1;
+    s.pageIncrement = 5;
+    SliderPropertyPageModel page(s, "Slider 1", &symbols, messages);
+    page.SelectSymbol(symbols.Item(page.Tree(), "wide"));
+    EXPECT_EQ(page.SizeCombo().items.back().text, "UNSUPPORTED");
+    EXPECT_EQ(page.SizeCombo().SelectedCode(), 4u);
+
+    messages.QueueAnswer(support::IDOK);
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kStay);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text,
+              "Warning! Control property settings are incomplete!, please try again.");
+    messages.QueueAnswer(support::IDCANCEL);
+    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+    EXPECT_EQ(page.Settings().configured, 0u);
+
+    // A supported symbol takes the "UNSUPPORTED" entry away again.
+    symbols.Add("ok", 0x140, 2, false);
+    SliderPropertyPageModel again(page.Settings(), "Slider 1", &symbols, messages);
+    again.SelectSymbol(symbols.Item(again.Tree(), "ok"));
+    EXPECT_FALSE(again.SizeCombo().Has(4));
+}
+
+TEST_F(SliderPage, RunTimeCheckBoxesExcludeEachOther) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    EXPECT_FALSE(page.MethodCombo().enabled);
+    EXPECT_EQ(Texts(page.MethodCombo()),
+              (std::vector<std::string>{"Halt, Reset, Write, Run", "Halt, Write, Run"}));
+    page.SetDisableRealtimeNotify(true);
+    page.SetApplyRunTimeChanges(true);
+    EXPECT_TRUE(page.MethodCombo().enabled);
+    EXPECT_EQ(page.Settings().disableRealtimeNotify, 0);
+    page.SetDisableRealtimeNotify(true);
+    EXPECT_FALSE(page.MethodCombo().enabled);
+    EXPECT_EQ(page.Settings().applyRunTimeChanges, 0);
+    page.SetApplyRunTimeChanges(true);
+    page.SetApplyRunTimeChanges(false);
+    EXPECT_FALSE(page.MethodCombo().enabled);
+}
+
+TEST_F(SliderPage, AlternateLabelIsCutAndBlanksAreEmpty) {
+    SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
+                                 &symbols, messages);
+    page.SetLabelText("A label longer than fifteen");
+    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Settings().alternateLabel, "A label longer ");
+    page.SetLabelText("   ");
+    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Settings().alternateLabel, "");
+}
+
+}  // namespace
+}  // namespace vimo::controls
