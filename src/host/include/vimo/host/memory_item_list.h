@@ -12,6 +12,8 @@ namespace vimo::host {
 struct MemoryItem {
     std::uint32_t address = 0;
     std::uint32_t size = 0;  // bytes
+
+    friend bool operator==(const MemoryItem&, const MemoryItem&) = default;
 };
 
 // A fixed list of memory items as the host hands it around: fetched from an IMemoryItemList,

@@ -42,17 +42,21 @@ constexpr std::uint32_t kPointer = 0x20;
 constexpr std::uint32_t kFunction = 0x40;
 constexpr std::uint32_t kArray = 0x60;
 
-constexpr std::uint32_t Base(std::uint32_t code) { return code & kBaseMask; }
-constexpr std::uint32_t Derived(std::uint32_t code) { return code & kDerivedMask; }
+constexpr std::uint32_t Base(std::uint32_t code) {
+    return code & kBaseMask;
+}
+constexpr std::uint32_t Derived(std::uint32_t code) {
+    return code & kDerivedMask;
+}
 }  // namespace type_code
 
 // Storage classes (SymbolInfo::storageClass) that the host reports.
 namespace storage_class {
-constexpr std::uint32_t kExternal = 2;        // a global symbol
-constexpr std::uint32_t kStatic = 3;          // a file-scope or function-scope static
-constexpr std::uint32_t kStructMember = 8;    // member of a structure
-constexpr std::uint32_t kUnionMember = 11;    // member of a union
-constexpr std::uint32_t kBitField = 18;       // a bit field: SymbolInfo::bitMask names its bits
+constexpr std::uint32_t kExternal = 2;      // a global symbol
+constexpr std::uint32_t kStatic = 3;        // a file-scope or function-scope static
+constexpr std::uint32_t kStructMember = 8;  // member of a structure
+constexpr std::uint32_t kUnionMember = 11;  // member of a union
+constexpr std::uint32_t kBitField = 18;     // a bit field: SymbolInfo::bitMask names its bits
 }  // namespace storage_class
 
 // Register kinds (SymbolInfo::registerKind); 0 for every symbol that is no register.

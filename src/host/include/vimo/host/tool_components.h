@@ -58,8 +58,7 @@ class ITriggerData : public virtual IHostObject {
     // bytes each, little-endian, one after the other from values. A channel without new values
     // gives count 0 and values nullptr.
     virtual support::HResult GetChannelValues(std::uint8_t channel, const std::uint8_t*& values,
-                                              std::uint32_t& elementSize,
-                                              std::uint32_t& count) = 0;
+                                              std::uint32_t& elementSize, std::uint32_t& count) = 0;
 };
 
 // Implemented by the tool: receives the debug tool's trigger events while it is enabled.

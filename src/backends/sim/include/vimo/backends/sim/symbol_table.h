@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vimo/backends/sim/device_profile.h"
+#include "vimo/backends/sim/program_image.h"
+#include "vimo/host/symbol_services.h"
+#include "vimo/support/status.h"
+
+namespace vimo::backends::sim {
+
+// A full name resolved against a program: where it lies and what it is.
+struct ResolvedSymbol {
+    std::string name;           // the name as asked
+    std::uint32_t address = 0;  // physical data address (or program address)
+    TypeDecl type;              // what remains of the type after indices and members
+    std::uint32_t storageClass = 0;
+    std::uint32_t bitMask = 0;
+    std::uint32_t memorySpace = vimo::host::kDataMemorySpace;
+    std::uint32_t registerKind = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t size = 0;  // bytes, as the host reports them
+};
+
+// Reads the value of a pointer (size bytes, little-endian) at a physical data address; nullopt
+// when it cannot be read.
+using PointerReader =
+    std::function<std::optional<std::uint32_t>(std::uint32_t address, std::uint32_t size)>;
+
+// The host's view of a program's symbol table: listing by kind and space, look-up of full names
+// ("s.x", "p->x", "buf[3]", "m[1,2]", "m[1][2]", "axes[1].position"), dimensions and members.
+// Addresses handed to the host are host addresses of the device (DeviceProfile::ToHostAddress).
+// Pure: the caller guards the program and memory it refers to.
+class SymbolTable {
+  public:
+    SymbolTable(const ProgramImage& program, const DeviceProfile& device)
+        : program_(program), device_(device) {}
+
+    support::HResult Enumerate(std::uint32_t filterA, std::uint32_t filterB,
+                               std::vector<vimo::host::SymbolInfo>& symbols) const;
+    // S_OK, kSymbolNotInScope or E_FAIL (unknown name, bad syntax, index out of range, a member
+    // of something that is no structure, a pointer that cannot be read).
+    support::HResult Resolve(const std::string& name, std::uint32_t scope,
+                             const PointerReader& readPointer, ResolvedSymbol& symbol) const;
+    vimo::host::SymbolInfo ToInfo(const ResolvedSymbol& symbol) const;
+    std::vector<vimo::host::SymbolInfo> Members(const ResolvedSymbol& symbol) const;
+    std::vector<vimo::host::SymbolInfo> Registers() const;
+
+  private:
+    vimo::host::SymbolInfo InfoOf(const SymbolDecl& decl) const;
+
+    const ProgramImage& program_;
+    const DeviceProfile& device_;
+};
+
+}  // namespace vimo::backends::sim

@@ -1,0 +1,975 @@
+#include "sim_core.h"
+
+#include <algorithm>
+
+#include "host_objects.h"
+#include "vimo/backends/sim/demo_program.h"
+#include "vimo/backends/sim/program_model.h"
+
+namespace vimo::backends::sim {
+
+using support::E_FAIL;
+using support::E_INVALIDARG;
+using support::E_POINTER;
+using support::HResult;
+using support::S_FALSE;
+using support::S_OK;
+
+namespace {
+
+// Real-time reads waiting for the next Poll; more are refused as busy.
+constexpr std::size_t kMaxPendingReads = 64;
+
+bool Overlaps(const vimo::host::MemoryItem& item, std::uint32_t address, std::uint32_t size) {
+    const std::uint64_t itemEnd = std::uint64_t{item.address} + item.size;
+    const std::uint64_t end = std::uint64_t{address} + size;
+    return item.address >= address && itemEnd <= end;
+}
+
+}  // namespace
+
+SimCore::SimCore(SimulatorConfig config, std::shared_ptr<Clock> clock,
+                 std::shared_ptr<vimo::host::IEventDispatch> dispatch)
+    : config_(std::move(config)), clock_(std::move(clock)), dispatch_(std::move(dispatch)) {
+    device_ = config_.device.dataSize != 0 ? config_.device : DemoDevice();
+    program_ = config_.program ? *config_.program : MakeDemoProgram();
+    deviceSelected_ = config_.deviceSelected;
+    tool_ = config_.debugTool;
+    if (config_.tickPeriod <= Clock::Duration::zero()) {
+        config_.tickPeriod = Clock::Duration{1000};
+    }
+    data_.assign(device_.dataSize, 0);
+    code_.assign(device_.programSize, 0);
+    InitialiseMemory();
+}
+
+void SimCore::CreateObjects() {
+    debugger = std::make_shared<DebuggerServicesObject>(shared_from_this());
+    debugger->Init();
+    project = std::make_shared<ProjectServicesObject>(shared_from_this());
+    dataMemorySource_ = project->DataMemory();
+}
+
+void SimCore::PowerOff() {
+    std::lock_guard lock(mutex_);
+    alive_ = false;
+    running_ = false;
+    runStateSinks_.clear();
+    watches_.clear();
+    receivers_.clear();
+    pendingReads_.clear();
+    sessions_.clear();
+    windows_.reset();
+    // The host objects refer to the core; dropping them here breaks the cycle.
+    debugger.reset();
+    project.reset();
+    dataMemorySource_.reset();
+}
+
+void SimCore::Send(Outbox& out) {
+    for (auto& task : out.ui) {
+        dispatch_->PostToUi(std::move(task));
+    }
+    for (auto& task : out.event) {
+        dispatch_->PostToEventThread(std::move(task));
+    }
+}
+
+void SimCore::InitialiseMemory() {
+    std::fill(data_.begin(), data_.end(), 0);
+    std::fill(code_.begin(), code_.end(), 0);
+    for (const InitBlock& block : program_.initData) {
+        auto& memory = block.memorySpace == vimo::host::kProgramMemorySpace ? code_ : data_;
+        const std::uint32_t start = block.memorySpace == vimo::host::kProgramMemorySpace
+                                        ? device_.programStart
+                                        : device_.dataStart;
+        if (block.address < start) {
+            continue;
+        }
+        const std::uint64_t offset = block.address - start;
+        for (std::size_t i = 0; i < block.bytes.size() && offset + i < memory.size(); ++i) {
+            memory[offset + i] = block.bytes[i];
+        }
+    }
+}
+
+bool SimCore::DataRange(std::uint32_t address, std::uint32_t count) const {
+    return address >= device_.dataStart &&
+           std::uint64_t{address - device_.dataStart} + count <= data_.size();
+}
+
+std::vector<std::uint8_t> SimCore::ReadDataLocked(std::uint32_t address,
+                                                  std::uint32_t count) const {
+    if (!DataRange(address, count)) {
+        return {};
+    }
+    const auto begin = data_.begin() + (address - device_.dataStart);
+    return {begin, begin + count};
+}
+
+PointerReader SimCore::Pointers() const {
+    return [this](std::uint32_t address, std::uint32_t size) -> std::optional<std::uint32_t> {
+        if (size == 0 || size > 4 || !DataRange(address, size)) {
+            return std::nullopt;
+        }
+        std::uint32_t value = 0;
+        for (std::uint32_t i = 0; i < size; ++i) {
+            value |= std::uint32_t{data_[address - device_.dataStart + i]} << (8 * i);
+        }
+        return value;
+    };
+}
+
+// ---------------------------------------------------------------- events
+
+void SimCore::QueueHostEvent(Outbox& out, std::uint32_t code,
+                             std::shared_ptr<vimo::host::IHostObject> data) {
+    std::vector<std::pair<std::shared_ptr<vimo::host::IEventSink>,
+                          std::shared_ptr<vimo::host::IHostObject>>>
+        targets;
+    for (const RunStateRegistration& r : runStateSinks_) {
+        const bool known = std::any_of(targets.begin(), targets.end(),
+                                       [&](const auto& t) { return t.first == r.sink; });
+        if (r.count > 0 && !known) {
+            targets.emplace_back(r.sink, r.source);
+        }
+    }
+    for (auto& [sink, source] : targets) {
+        out.ui.push_back([sink, source, code, data] { sink->OnEvent(source, code, data); });
+    }
+}
+
+void SimCore::QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail) {
+    QueueHostEvent(out, vimo::host::kEventData,
+                   std::make_shared<RunStateEventObject>(state, detail));
+}
+
+void SimCore::HaltLocked(Outbox& out, std::uint32_t detail) {
+    if (!running_) {
+        return;
+    }
+    running_ = false;
+    QueueRunState(out, vimo::host::kRunStateHalted, detail);
+}
+
+// ---------------------------------------------------------------- run control
+
+HResult SimCore::Run() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!Usable() || tool_ == DebugToolKind::None) {
+            return E_FAIL;
+        }
+        if (running_) {
+            return S_FALSE;
+        }
+        running_ = true;
+        lastTick_ = clock_->Now();
+        QueueRunState(out, vimo::host::kRunStateRunning, kRunDetailNone);
+    }
+    Send(out);
+    return S_OK;
+}
+
+HResult SimCore::Halt() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!Usable() || tool_ == DebugToolKind::None) {
+            return E_FAIL;
+        }
+        if (!running_) {
+            return S_FALSE;
+        }
+        HaltLocked(out, kRunDetailNone);
+    }
+    Send(out);
+    return S_OK;
+}
+
+HResult SimCore::Reset() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!Usable() || tool_ == DebugToolKind::None) {
+            return E_FAIL;
+        }
+        running_ = false;
+        ticks_ = 0;
+        InitialiseMemory();
+        for (CaptureChannel& channel : capture_) {
+            channel.samples.clear();
+        }
+        QueueHostEvent(out, vimo::host::kEventTargetReset, nullptr);
+        QueueRunState(out, vimo::host::kRunStateHalted, kHaltDetailReset);
+    }
+    Send(out);
+    return S_OK;
+}
+
+void SimCore::Poll() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) {
+            return;
+        }
+        if (running_ && connected_) {
+            const Clock::Duration now = clock_->Now();
+            if (now - lastTick_ > config_.maxCatchUp) {
+                lastTick_ = now - config_.maxCatchUp;
+            }
+            while (running_ && lastTick_ + config_.tickPeriod <= now) {
+                lastTick_ += config_.tickPeriod;
+                Tick(out);
+            }
+        }
+        AnswerReads(out);
+    }
+    Send(out);
+}
+
+void SimCore::Tick(Outbox& out) {
+    if (program_.model) {
+        TargetMemory memory(data_, device_.dataStart);
+        program_.model->Tick(memory);
+    }
+    ++ticks_;
+    if (tool_ == DebugToolKind::Probe) {
+        SampleCapture(out);
+        if (config_.runtimeWatchTicks != 0 && ticks_ % config_.runtimeWatchTicks == 0) {
+            CompareWatches(out, true);
+        }
+    } else if (tool_ == DebugToolKind::Simulator && config_.simulatorUpdateTicks != 0 &&
+               ticks_ % config_.simulatorUpdateTicks == 0) {
+        CompareWatches(out, false);
+    }
+    if (config_.activityTicks != 0 && ticks_ % config_.activityTicks == 0) {
+        QueueRunState(out, vimo::host::kRunStateActivity, kRunDetailNone);
+    }
+    if (breakpoint_ && ticks_ >= *breakpoint_) {
+        breakpoint_.reset();
+        HaltLocked(out, kHaltDetailBreakpoint);
+    }
+}
+
+void SimCore::SampleCapture(Outbox& out) {
+    const bool anyReceiver = std::any_of(receivers_.begin(), receivers_.end(),
+                                         [](const Receiver& r) { return r.enabled; });
+    if (!anyReceiver || capture_.empty()) {
+        return;
+    }
+    for (CaptureChannel& channel : capture_) {
+        const auto bytes = ReadDataLocked(channel.address, channel.size);
+        channel.samples.insert(channel.samples.end(), bytes.begin(), bytes.end());
+    }
+    if (config_.captureEventTicks == 0 || ticks_ % config_.captureEventTicks != 0) {
+        return;
+    }
+    std::map<std::uint8_t, TriggerDataObject::Channel> channels;
+    for (CaptureChannel& channel : capture_) {
+        auto& entry = channels[channel.channel];
+        entry.elementSize = channel.size;
+        entry.values.insert(entry.values.end(), channel.samples.begin(), channel.samples.end());
+        channel.samples.clear();
+    }
+    auto data = std::make_shared<TriggerDataObject>(std::move(channels));
+    for (const Receiver& r : receivers_) {
+        if (r.enabled) {
+            out.event.push_back([receiver = r.receiver, data] { receiver->OnTrigger(data); });
+        }
+    }
+}
+
+void SimCore::CompareWatches(Outbox& out, bool onlyRuntimeWatch) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // runtime-watch ranges
+    if (onlyRuntimeWatch) {
+        const SymbolTable symbols = Symbols();
+        for (const std::string& name : watchNames_) {
+            ResolvedSymbol symbol;
+            if (support::Succeeded(
+                    symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
+                entries.emplace_back(symbol.address, symbol.size);
+            }
+        }
+    }
+    for (WatchRegistration& watch : watches_) {
+        std::vector<vimo::host::MemoryItem> changed;
+        for (std::size_t i = 0; i < watch.items.size(); ++i) {
+            const vimo::host::MemoryItem& item = watch.items[i];
+            if (onlyRuntimeWatch &&
+                std::none_of(entries.begin(), entries.end(),
+                             [&](const auto& e) { return Overlaps(item, e.first, e.second); })) {
+                continue;
+            }
+            auto now = ReadDataLocked(item.address, item.size);
+            if (now != watch.seen[i]) {
+                watch.seen[i] = std::move(now);
+                changed.push_back(item);
+            }
+        }
+        if (!changed.empty()) {
+            auto event = std::make_shared<MemoryChangeEventObject>(
+                std::make_shared<MemoryItemsObject>(std::move(changed)));
+            out.event.push_back([sink = watch.sink, source = watch.source, event] {
+                sink->OnEvent(source, vimo::host::kEventData, event);
+            });
+        }
+    }
+}
+
+void SimCore::AnswerReads(Outbox& out) {
+    for (PendingRead& read : pendingReads_) {
+        std::vector<vimo::host::RealtimeBlock> blocks;
+        for (std::size_t i = 0; i < read.addresses.size(); ++i) {
+            blocks.push_back({read.addresses[i], ReadDataLocked(read.addresses[i], read.sizes[i])});
+        }
+        auto result = std::make_shared<RealtimeResultObject>(std::move(blocks));
+        out.event.push_back(
+            [completion = read.completion, result] { completion->OnComplete(result); });
+    }
+    pendingReads_.clear();
+}
+
+// ---------------------------------------------------------------- device and memory
+
+bool SimCore::DeviceSelected() {
+    std::lock_guard lock(mutex_);
+    return alive_ && deviceSelected_;
+}
+
+HResult SimCore::GetDeviceProperty(std::uint32_t id, std::uint32_t& value) {
+    std::lock_guard lock(mutex_);
+    if (!alive_ || !deviceSelected_) {
+        return E_FAIL;
+    }
+    const auto it = device_.properties.find(id);
+    if (it == device_.properties.end()) {
+        return E_INVALIDARG;
+    }
+    value = it->second;
+    return S_OK;
+}
+
+HResult SimCore::SpaceInfo(std::uint32_t space, std::uint32_t& start, std::uint32_t& size,
+                           std::uint32_t& byteProperty) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    switch (space) {
+        case vimo::host::kDataMemorySpace:
+            start = device_.dataStart;
+            size = device_.dataSize;
+            byteProperty = device_.dataByteProperty;
+            return S_OK;
+        case vimo::host::kProgramMemorySpace:
+            start = device_.programStart;
+            size = device_.programSize;
+            byteProperty = device_.programByteProperty;
+            return S_OK;
+        case vimo::host::kLowerRegionSpace:
+        case vimo::host::kUpperRegionSpace: {
+            if (!device_.segmented) {
+                return E_INVALIDARG;
+            }
+            // A region object transfers physical addresses of the whole data memory; its
+            // start and size are those of its window.
+            const AddressWindow& window =
+                space == vimo::host::kLowerRegionSpace ? device_.regionA : device_.regionB;
+            start = window.physicalStart;
+            size = window.size;
+            byteProperty = device_.dataByteProperty;
+            return S_OK;
+        }
+        default:
+            return E_INVALIDARG;
+    }
+}
+
+HResult SimCore::Transfer(std::uint32_t space, bool write, std::uint32_t address,
+                          std::uint32_t count, std::uint8_t* buffer, std::uint32_t& done) {
+    done = 0;
+    std::lock_guard lock(mutex_);
+    if (!Usable()) {
+        return E_FAIL;
+    }
+    if (count == 0) {
+        return S_OK;
+    }
+    if (buffer == nullptr) {
+        return E_POINTER;
+    }
+    std::vector<std::uint8_t>* memory = nullptr;
+    std::uint32_t start = 0;
+    switch (space) {
+        case vimo::host::kProgramMemorySpace:
+            memory = &code_;
+            start = device_.programStart;
+            break;
+        case vimo::host::kDataMemorySpace:
+            memory = &data_;
+            start = device_.dataStart;
+            break;
+        case vimo::host::kLowerRegionSpace:
+        case vimo::host::kUpperRegionSpace:
+            if (!device_.segmented) {
+                return E_FAIL;
+            }
+            memory = &data_;
+            start = device_.dataStart;
+            break;
+        default:
+            return E_INVALIDARG;
+    }
+    if (address < start || std::uint64_t{address - start} + count > memory->size()) {
+        return E_INVALIDARG;
+    }
+    const auto offset = static_cast<std::ptrdiff_t>(address - start);
+    if (write) {
+        std::copy(buffer, buffer + count, memory->begin() + offset);
+    } else {
+        std::copy(memory->begin() + offset, memory->begin() + offset + count, buffer);
+    }
+    done = count;
+    return S_OK;
+}
+
+HResult SimCore::Translate(std::uint32_t space, std::uint32_t address, std::uint32_t& translated) {
+    std::lock_guard lock(mutex_);
+    if (!alive_ || !device_.segmented) {
+        return E_FAIL;
+    }
+    const AddressWindow& window =
+        space == vimo::host::kLowerRegionSpace ? device_.regionA : device_.regionB;
+    if (!window.ContainsHost(address)) {
+        return E_INVALIDARG;
+    }
+    translated = window.physicalStart + (address - window.hostStart);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- symbols
+
+HResult SimCore::EnumSymbols(std::uint32_t a, std::uint32_t b,
+                             std::vector<vimo::host::SymbolInfo>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    if (!alive_) {
+        return E_FAIL;
+    }
+    return Symbols().Enumerate(a, b, out);
+}
+
+HResult SimCore::FindSymbol(const std::string& name, std::uint32_t scope,
+                            vimo::host::SymbolInfo& out) {
+    std::lock_guard lock(mutex_);
+    out = {};
+    if (!alive_) {
+        return E_FAIL;
+    }
+    const SymbolTable symbols = Symbols();
+    ResolvedSymbol symbol;
+    const HResult hr = symbols.Resolve(name, scope, Pointers(), symbol);
+    if (support::Succeeded(hr)) {
+        out = symbols.ToInfo(symbol);
+    }
+    return hr;
+}
+
+HResult SimCore::GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
+                                    std::uint32_t& count) {
+    std::lock_guard lock(mutex_);
+    dims = {};
+    count = 0;
+    if (!alive_) {
+        return E_FAIL;
+    }
+    ResolvedSymbol symbol;
+    const HResult hr = Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
+    if (support::Failed(hr)) {
+        return hr;
+    }
+    count = static_cast<std::uint32_t>(std::min<std::size_t>(symbol.type.dimensions.size(), 4));
+    std::copy_n(symbol.type.dimensions.begin(), count, dims.begin());
+    return S_OK;
+}
+
+HResult SimCore::GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    if (!alive_) {
+        return E_FAIL;
+    }
+    const SymbolTable symbols = Symbols();
+    ResolvedSymbol symbol;
+    const HResult hr = symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
+    if (support::Failed(hr)) {
+        return hr;
+    }
+    out = symbols.Members(symbol);
+    return S_OK;
+}
+
+HResult SimCore::GetRegisters(std::vector<vimo::host::SymbolInfo>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    if (!alive_) {
+        return E_FAIL;
+    }
+    out = Symbols().Registers();
+    return S_OK;
+}
+
+HResult SimCore::GetFloatOption(std::uint32_t& option) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    option = program_.floatOption;
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- registries
+
+std::optional<std::vector<vimo::host::MemoryItem>> SimCore::CopyItems(
+    const std::shared_ptr<vimo::host::IMemoryItems>& items) const {
+    std::uint32_t count = 0;
+    if (support::Failed(items->GetCount(count))) {
+        return std::nullopt;
+    }
+    std::vector<vimo::host::MemoryItem> copy;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        vimo::host::MemoryItem item;
+        if (support::Failed(items->GetItem(i, item))) {
+            return std::nullopt;
+        }
+        copy.push_back(item);
+    }
+    return copy;
+}
+
+HResult SimCore::Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
+                          std::shared_ptr<vimo::host::IEventSink> sink,
+                          std::shared_ptr<vimo::host::IMemoryItems> items) {
+    if (!sink) {
+        return E_INVALIDARG;
+    }
+    // The tool's item list is read before the lock: it is the tool's object.
+    std::optional<std::vector<vimo::host::MemoryItem>> copy;
+    if (items) {
+        copy = CopyItems(items);
+        if (!copy) {
+            return E_INVALIDARG;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    if (!items) {
+        for (RunStateRegistration& r : runStateSinks_) {
+            if (r.registry == registry && r.sink == sink) {
+                ++r.count;
+                return S_OK;
+            }
+        }
+        runStateSinks_.push_back({registry, std::move(source), std::move(sink), 1});
+        return S_OK;
+    }
+    WatchRegistration watch;
+    watch.registry = registry;
+    watch.source = source ? source : dataMemorySource_;
+    watch.sink = std::move(sink);
+    watch.handle = std::move(items);
+    watch.items = *copy;
+    for (const vimo::host::MemoryItem& item : watch.items) {
+        watch.seen.push_back(ReadDataLocked(item.address, item.size));
+    }
+    registrationLog_.push_back({true, watch.items});
+    watches_.push_back(std::move(watch));
+    return S_OK;
+}
+
+HResult SimCore::Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
+                            std::shared_ptr<vimo::host::IMemoryItems> items) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    if (!items) {
+        const auto it =
+            std::find_if(runStateSinks_.begin(), runStateSinks_.end(),
+                         [&](const auto& r) { return r.registry == registry && r.sink == sink; });
+        if (it == runStateSinks_.end()) {
+            return S_FALSE;
+        }
+        if (--it->count == 0) {
+            runStateSinks_.erase(it);
+        }
+        return S_OK;
+    }
+    const auto it = std::find_if(watches_.begin(), watches_.end(), [&](const auto& w) {
+        return w.registry == registry && w.sink == sink && w.handle == items;
+    });
+    if (it == watches_.end()) {
+        return S_FALSE;
+    }
+    registrationLog_.push_back({false, it->items});
+    watches_.erase(it);
+    return S_OK;
+}
+
+HResult SimCore::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    bool any = false;
+    for (const WatchRegistration& watch : watches_) {
+        if (watch.sink == sink) {
+            viewRefreshes_.insert(viewRefreshes_.end(), watch.items.begin(), watch.items.end());
+            any = true;
+        }
+    }
+    return any ? S_OK : S_FALSE;
+}
+
+// ---------------------------------------------------------------- tools and components
+
+DebugToolKind SimCore::ActiveTool() {
+    std::lock_guard lock(mutex_);
+    return alive_ ? tool_ : DebugToolKind::None;
+}
+
+bool SimCore::HasRealtime(DebugToolKind kind) {
+    return kind == DebugToolKind::Probe ||
+           (kind == DebugToolKind::Simulator && config_.simulatorRealtimeMemory);
+}
+
+HResult SimCore::OpenSession(DebugToolKind owner, std::uint32_t& session) {
+    session = vimo::host::IRealtimeMemory::kNoRealtimeSession;
+    std::lock_guard lock(mutex_);
+    if (!Usable() || tool_ != owner || !HasRealtime(owner)) {
+        return E_FAIL;
+    }
+    session = nextSession_++;
+    sessions_.insert(session);
+    return S_OK;
+}
+
+HResult SimCore::CloseSession(std::uint32_t session) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    return sessions_.erase(session) != 0 ? S_OK : E_INVALIDARG;
+}
+
+HResult SimCore::SubmitRead(std::uint32_t session, std::span<const std::uint32_t> addresses,
+                            std::span<const std::uint32_t> sizes,
+                            std::shared_ptr<vimo::host::IRealtimeCompletion> completion) {
+    std::lock_guard lock(mutex_);
+    if (!Usable()) {
+        return E_FAIL;
+    }
+    if (!completion || sessions_.count(session) == 0 || addresses.empty() ||
+        addresses.size() != sizes.size()) {
+        return E_INVALIDARG;
+    }
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (sizes[i] == 0 || !DataRange(addresses[i], sizes[i])) {
+            return E_INVALIDARG;
+        }
+    }
+    if (pendingReads_.size() >= kMaxPendingReads) {
+        return E_FAIL;
+    }
+    pendingReads_.push_back({{addresses.begin(), addresses.end()},
+                             {sizes.begin(), sizes.end()},
+                             std::move(completion)});
+    return S_OK;
+}
+
+HResult SimCore::RegisterReceiver(const std::string& name, std::uint32_t flags,
+                                  std::shared_ptr<vimo::host::ITriggerReceiver> receiver,
+                                  std::uint32_t& cookie) {
+    cookie = 0;
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    if (!receiver) {
+        return E_INVALIDARG;
+    }
+    cookie = nextCookie_++;
+    receivers_.push_back({cookie, name, flags, std::move(receiver), false});
+    return S_OK;
+}
+
+HResult SimCore::EnableReceiver(std::uint32_t cookie, std::uint32_t state) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    if (state != vimo::host::kReceiverEnable && state != vimo::host::kReceiverDisable) {
+        return E_INVALIDARG;
+    }
+    for (Receiver& r : receivers_) {
+        if (r.cookie == cookie) {
+            r.enabled = state == vimo::host::kReceiverEnable;
+            return S_OK;
+        }
+    }
+    return E_INVALIDARG;
+}
+
+HResult SimCore::UnregisterReceiver(std::uint32_t cookie) {
+    std::lock_guard lock(mutex_);
+    if (!alive_) {
+        return E_FAIL;
+    }
+    const auto it = std::find_if(receivers_.begin(), receivers_.end(),
+                                 [&](const Receiver& r) { return r.cookie == cookie; });
+    if (it == receivers_.end()) {
+        return E_INVALIDARG;
+    }
+    receivers_.erase(it);
+    return S_OK;
+}
+
+HResult SimCore::CaptureEntries(std::vector<vimo::host::DataCaptureEntry>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    if (!alive_ || tool_ != DebugToolKind::Probe) {
+        return E_FAIL;
+    }
+    for (const CaptureChannel& channel : capture_) {
+        out.push_back({channel.address, channel.channel});
+    }
+    return S_OK;
+}
+
+HResult SimCore::WatchEntries(std::vector<vimo::host::RuntimeWatchEntry>& out) {
+    std::lock_guard lock(mutex_);
+    out.clear();
+    if (!alive_) {
+        return E_FAIL;
+    }
+    const SymbolTable symbols = Symbols();
+    for (const std::string& name : watchNames_) {
+        ResolvedSymbol symbol;
+        if (support::Succeeded(
+                symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
+            out.push_back({name, symbol.address, symbol.size});
+        }
+    }
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- facade
+
+void SimCore::ResolveCaptureLocked() {
+    capture_.clear();
+    const SymbolTable symbols = Symbols();
+    for (const CaptureEntryConfig& entry : captureConfig_) {
+        ResolvedSymbol symbol;
+        if (support::Succeeded(
+                symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol)) &&
+            symbol.size >= 1 && symbol.size <= 8) {
+            capture_.push_back({entry.symbol, entry.channel, symbol.address, symbol.size, {}});
+        }
+    }
+}
+
+void SimCore::LoadProgram(ProgramImage image) {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) {
+            return;
+        }
+        HaltLocked(out, kHaltDetailReload);
+        program_ = std::move(image);
+        ticks_ = 0;
+        InitialiseMemory();
+        ResolveCaptureLocked();
+        QueueHostEvent(out, vimo::host::kEventProgramLoaded, nullptr);
+    }
+    Send(out);
+}
+
+ProgramImage SimCore::Program() {
+    std::lock_guard lock(mutex_);
+    return program_;
+}
+
+DeviceProfile SimCore::Device() {
+    std::lock_guard lock(mutex_);
+    return device_;
+}
+
+void SimCore::SelectDebugTool(DebugToolKind kind) {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_ || kind == tool_) {
+            return;
+        }
+        HaltLocked(out, kHaltDetailToolChange);
+        QueueHostEvent(out, vimo::host::kEventFeedStopped, nullptr);
+        tool_ = kind;
+        sessions_.clear();
+        pendingReads_.clear();
+        for (CaptureChannel& channel : capture_) {
+            channel.samples.clear();
+        }
+        QueueHostEvent(out, vimo::host::kEventDebugToolChanged, nullptr);
+    }
+    Send(out);
+}
+
+void SimCore::SelectDevice(bool selected) {
+    std::lock_guard lock(mutex_);
+    deviceSelected_ = selected;
+}
+
+void SimCore::Disconnect() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_ || !connected_) {
+            return;
+        }
+        connected_ = false;
+        running_ = false;
+        sessions_.clear();
+        pendingReads_.clear();
+        QueueHostEvent(out, vimo::host::kEventTargetDisconnected, nullptr);
+    }
+    Send(out);
+}
+
+void SimCore::Connect() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_ || connected_) {
+            return;
+        }
+        connected_ = true;
+        QueueRunState(out, vimo::host::kRunStateHalted, kHaltDetailConnect);
+    }
+    Send(out);
+}
+
+void SimCore::NotifyMemoryReplaced() {
+    Outbox out;
+    {
+        std::lock_guard lock(mutex_);
+        if (!alive_) {
+            return;
+        }
+        QueueHostEvent(out, vimo::host::kEventMemoryReplaced, nullptr);
+    }
+    Send(out);
+}
+
+bool SimCore::IsRunning() {
+    std::lock_guard lock(mutex_);
+    return running_;
+}
+
+std::uint64_t SimCore::Ticks() {
+    std::lock_guard lock(mutex_);
+    return ticks_;
+}
+
+void SimCore::SetBreakpoint(std::optional<std::uint64_t> tick) {
+    std::lock_guard lock(mutex_);
+    breakpoint_ = tick;
+}
+
+SimResult SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
+    std::lock_guard lock(mutex_);
+    const SymbolTable symbols = Symbols();
+    for (const CaptureEntryConfig& entry : entries) {
+        ResolvedSymbol symbol;
+        if (support::Failed(
+                symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol))) {
+            return {SimError::UnknownSymbol, "no symbol " + entry.symbol};
+        }
+        if (symbol.size < 1 || symbol.size > 8) {
+            return {SimError::UnsupportedSize,
+                    entry.symbol + " has " + std::to_string(symbol.size) + " bytes"};
+        }
+    }
+    captureConfig_ = std::move(entries);
+    ResolveCaptureLocked();
+    return {};
+}
+
+SimResult SimCore::SetRuntimeWatchEntries(std::vector<std::string> names) {
+    std::lock_guard lock(mutex_);
+    const SymbolTable symbols = Symbols();
+    for (const std::string& name : names) {
+        ResolvedSymbol symbol;
+        if (support::Failed(symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
+            return {SimError::UnknownSymbol, "no symbol " + name};
+        }
+    }
+    watchNames_ = std::move(names);
+    return {};
+}
+
+std::vector<std::uint8_t> SimCore::PeekData(std::uint32_t address, std::uint32_t count) {
+    std::lock_guard lock(mutex_);
+    return ReadDataLocked(address, count);
+}
+
+SimResult SimCore::PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    if (!DataRange(address, static_cast<std::uint32_t>(bytes.size()))) {
+        return {SimError::OutOfMemory, "range outside the data memory"};
+    }
+    std::copy(bytes.begin(), bytes.end(), data_.begin() + (address - device_.dataStart));
+    return {};
+}
+
+SimResult SimCore::ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(mutex_);
+    bytes.clear();
+    ResolvedSymbol symbol;
+    if (support::Failed(Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol)) ||
+        symbol.memorySpace != vimo::host::kDataMemorySpace) {
+        return {SimError::UnknownSymbol, "no data symbol " + name};
+    }
+    bytes = ReadDataLocked(symbol.address, symbol.size);
+    if (bytes.size() != symbol.size) {
+        return {SimError::OutOfMemory, name + " lies outside the data memory"};
+    }
+    return {};
+}
+
+std::vector<vimo::host::MemoryItem> SimCore::ViewRefreshes() {
+    std::lock_guard lock(mutex_);
+    return viewRefreshes_;
+}
+
+std::vector<ItemRegistration> SimCore::ItemRegistrations() {
+    std::lock_guard lock(mutex_);
+    return registrationLog_;
+}
+
+void SimCore::SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows) {
+    std::lock_guard lock(mutex_);
+    windows_ = std::move(windows);
+}
+
+std::shared_ptr<vimo::host::IToolWindowHost> SimCore::ToolWindowHost() {
+    std::lock_guard lock(mutex_);
+    return windows_;
+}
+
+}  // namespace vimo::backends::sim

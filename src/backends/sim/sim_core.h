@@ -1,0 +1,204 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/backends/sim/symbol_table.h"
+#include "vimo/host/events.h"
+#include "vimo/host/realtime_memory.h"
+#include "vimo/host/symbol_services.h"
+
+namespace vimo::backends::sim {
+
+class DebuggerServicesObject;
+class ProjectServicesObject;
+class MemoryObject;
+class NotifyRegistryObject;
+
+// The state of the simulated target and of its debug tools, behind one lock. The host objects
+// forward to it. Deliveries are collected in an Outbox while the lock is held and handed to the
+// dispatch after it is released, so no sink ever runs under the lock.
+class SimCore : public std::enable_shared_from_this<SimCore> {
+  public:
+    struct Outbox {
+        std::vector<std::function<void()>> ui;
+        std::vector<std::function<void()>> event;
+    };
+
+    SimCore(SimulatorConfig config, std::shared_ptr<Clock> clock,
+            std::shared_ptr<vimo::host::IEventDispatch> dispatch);
+    // Creates the host objects (they keep a pointer back to the core).
+    void CreateObjects();
+    void PowerOff();
+
+    // --- run control (IDebugTool) ---
+    support::HResult Run();
+    support::HResult Halt();
+    support::HResult Reset();
+    void Poll();
+
+    // --- device and memory ---
+    support::HResult GetDeviceProperty(std::uint32_t id, std::uint32_t& value);
+    bool DeviceSelected();
+    support::HResult Transfer(std::uint32_t space, bool write, std::uint32_t address,
+                              std::uint32_t count, std::uint8_t* buffer, std::uint32_t& done);
+    support::HResult SpaceInfo(std::uint32_t space, std::uint32_t& start, std::uint32_t& size,
+                               std::uint32_t& byteProperty);
+    support::HResult Translate(std::uint32_t space, std::uint32_t address,
+                               std::uint32_t& translated);
+
+    // --- symbols ---
+    support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
+                                 std::vector<vimo::host::SymbolInfo>& out);
+    support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
+                                vimo::host::SymbolInfo& out);
+    support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
+                                        std::uint32_t& count);
+    support::HResult GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out);
+    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out);
+    support::HResult GetFloatOption(std::uint32_t& option);
+
+    // --- registries ---
+    support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
+                              std::shared_ptr<vimo::host::IEventSink> sink,
+                              std::shared_ptr<vimo::host::IMemoryItems> items);
+    support::HResult Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
+                                std::shared_ptr<vimo::host::IMemoryItems> items);
+    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink);
+
+    // --- debug tool identity and components ---
+    DebugToolKind ActiveTool();
+    bool HasRealtime(DebugToolKind kind);
+    support::HResult OpenSession(DebugToolKind owner, std::uint32_t& session);
+    support::HResult CloseSession(std::uint32_t session);
+    support::HResult SubmitRead(std::uint32_t session, std::span<const std::uint32_t> addresses,
+                                std::span<const std::uint32_t> sizes,
+                                std::shared_ptr<vimo::host::IRealtimeCompletion> completion);
+    support::HResult RegisterReceiver(const std::string& name, std::uint32_t flags,
+                                      std::shared_ptr<vimo::host::ITriggerReceiver> receiver,
+                                      std::uint32_t& cookie);
+    support::HResult EnableReceiver(std::uint32_t cookie, std::uint32_t state);
+    support::HResult UnregisterReceiver(std::uint32_t cookie);
+    support::HResult CaptureEntries(std::vector<vimo::host::DataCaptureEntry>& out);
+    support::HResult WatchEntries(std::vector<vimo::host::RuntimeWatchEntry>& out);
+
+    // --- Simulator facade ---
+    void LoadProgram(ProgramImage image);
+    ProgramImage Program();
+    DeviceProfile Device();
+    void SelectDebugTool(DebugToolKind kind);
+    void SelectDevice(bool selected);
+    void Disconnect();
+    void Connect();
+    void NotifyMemoryReplaced();
+    bool IsRunning();
+    std::uint64_t Ticks();
+    void SetBreakpoint(std::optional<std::uint64_t> tick);
+    SimResult SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
+    SimResult SetRuntimeWatchEntries(std::vector<std::string> names);
+    std::vector<std::uint8_t> PeekData(std::uint32_t address, std::uint32_t count);
+    SimResult PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+    SimResult ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes);
+    std::vector<vimo::host::MemoryItem> ViewRefreshes();
+    std::vector<ItemRegistration> ItemRegistrations();
+    void SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows);
+    std::shared_ptr<vimo::host::IToolWindowHost> ToolWindowHost();
+
+    std::shared_ptr<DebuggerServicesObject> debugger;
+    std::shared_ptr<ProjectServicesObject> project;
+
+  private:
+    struct RunStateRegistration {
+        const void* registry = nullptr;
+        std::shared_ptr<vimo::host::IHostObject> source;
+        std::shared_ptr<vimo::host::IEventSink> sink;
+        std::uint32_t count = 0;
+    };
+    struct WatchRegistration {
+        const void* registry = nullptr;
+        std::shared_ptr<vimo::host::IHostObject> source;
+        std::shared_ptr<vimo::host::IEventSink> sink;
+        std::shared_ptr<vimo::host::IMemoryItems> handle;
+        std::vector<vimo::host::MemoryItem> items;
+        std::vector<std::vector<std::uint8_t>> seen;  // per item, at the last comparison
+    };
+    struct Receiver {
+        std::uint32_t cookie = 0;
+        std::string name;
+        std::uint32_t flags = 0;
+        std::shared_ptr<vimo::host::ITriggerReceiver> receiver;
+        bool enabled = false;
+    };
+    struct CaptureChannel {
+        std::string symbol;
+        std::uint8_t channel = 0;
+        std::uint32_t address = 0;  // physical
+        std::uint32_t size = 0;
+        std::vector<std::uint8_t> samples;  // since the last trigger event
+    };
+    struct PendingRead {
+        std::vector<std::uint32_t> addresses;
+        std::vector<std::uint32_t> sizes;
+        std::shared_ptr<vimo::host::IRealtimeCompletion> completion;
+    };
+
+    bool Usable() const { return alive_ && connected_; }
+    SymbolTable Symbols() const { return SymbolTable(program_, device_); }
+    PointerReader Pointers() const;
+    bool DataRange(std::uint32_t address, std::uint32_t count) const;
+    std::vector<std::uint8_t> ReadDataLocked(std::uint32_t address, std::uint32_t count) const;
+    void InitialiseMemory();
+    void Tick(Outbox& out);
+    void SampleCapture(Outbox& out);
+    void CompareWatches(Outbox& out, bool onlyRuntimeWatch);
+    void AnswerReads(Outbox& out);
+    void QueueHostEvent(Outbox& out, std::uint32_t code,
+                        std::shared_ptr<vimo::host::IHostObject> data);
+    void QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail);
+    void HaltLocked(Outbox& out, std::uint32_t detail);
+    void ResolveCaptureLocked();
+    void Send(Outbox& out);
+    std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
+        const std::shared_ptr<vimo::host::IMemoryItems>& items) const;
+
+    SimulatorConfig config_;
+    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<vimo::host::IEventDispatch> dispatch_;
+
+    mutable std::mutex mutex_;
+    bool alive_ = true;
+    bool connected_ = true;
+    bool deviceSelected_ = true;
+    DeviceProfile device_;
+    ProgramImage program_;
+    std::vector<std::uint8_t> data_;
+    std::vector<std::uint8_t> code_;
+    DebugToolKind tool_ = DebugToolKind::Simulator;
+    bool running_ = false;
+    std::uint64_t ticks_ = 0;
+    Clock::Duration lastTick_{0};
+    std::optional<std::uint64_t> breakpoint_;
+    std::vector<RunStateRegistration> runStateSinks_;
+    std::vector<WatchRegistration> watches_;
+    std::vector<ItemRegistration> registrationLog_;
+    std::vector<vimo::host::MemoryItem> viewRefreshes_;
+    std::vector<Receiver> receivers_;
+    std::uint32_t nextCookie_ = 1;
+    std::vector<CaptureEntryConfig> captureConfig_;
+    std::vector<CaptureChannel> capture_;
+    std::vector<std::string> watchNames_;
+    std::set<std::uint32_t> sessions_;
+    std::uint32_t nextSession_ = 1;
+    std::vector<PendingRead> pendingReads_;
+    std::shared_ptr<vimo::host::IToolWindowHost> windows_;
+    std::shared_ptr<vimo::host::IHostObject> dataMemorySource_;
+};
+
+}  // namespace vimo::backends::sim
