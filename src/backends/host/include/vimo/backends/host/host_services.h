@@ -43,7 +43,8 @@ class MemoryItemList final : public vimo::host::IMemoryItemList {
 
 class MemoryItemListFactory final : public vimo::host::IMemoryItemListFactory {
   public:
-    support::HResult CreateMemoryItemList(std::shared_ptr<vimo::host::IMemoryItemList>& list) override;
+    support::HResult CreateMemoryItemList(
+        std::shared_ptr<vimo::host::IMemoryItemList>& list) override;
 };
 
 // One error description a tool handed to the host.

@@ -61,7 +61,7 @@ class WorkspaceFile final : public vimo::host::IWorkspaceStorage,
     };
     support::HResult OpenLocked(const std::string& name, std::uint32_t mode,
                                 std::shared_ptr<vimo::host::IWorkspaceStream>& stream);
-    void Close(const std::string& name, bool exclusive);
+    void Close(const std::string& name, const std::shared_ptr<StreamState>& state, bool exclusive);
 
     mutable std::mutex mutex_;
     std::map<std::string, std::shared_ptr<StreamState>> streams_;
