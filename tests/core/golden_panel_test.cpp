@@ -32,7 +32,9 @@ Bytes GoldenPanel() {
 std::uint32_t U32(const Bytes& b, std::size_t at) {
     return b.at(at) | b.at(at + 1) << 8 | b.at(at + 2) << 16 | std::uint32_t{b.at(at + 3)} << 24;
 }
-std::int32_t I32(const Bytes& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+std::int32_t I32(const Bytes& b, std::size_t at) {
+    return static_cast<std::int32_t>(U32(b, at));
+}
 std::string Text(const Bytes& b, std::size_t at, std::size_t width) {
     std::string text(reinterpret_cast<const char*>(&b.at(at)), width);
     return text.substr(0, text.find('\0'));

@@ -45,10 +45,10 @@ TEST(WorkspaceBlock, FieldsLieAtTheirPublishedOffsets) {
         std::uint64_t value;
     };
     const Row rows[] = {
-        {0, 4, 0x1000},     {4, 4, 2},       {8, 4, 1},      {12, 1, 0x3C},
-        {71, 1, 0x3D},      {72, 4, 2},      {76, 4, 0xFFFFFFFB}, {80, 4, 17},
-        {84, 4, 1},         {88, 1, 0x4C},   {147, 1, 0x4D}, {148, 4, 300},
-        {164, 4, 0xFFFFFFFF}, {180, 4, 3},   {460, 1, 1},    {461, 1, 1},
+        {0, 4, 0x1000},       {4, 4, 2},     {8, 4, 1},           {12, 1, 0x3C},
+        {71, 1, 0x3D},        {72, 4, 2},    {76, 4, 0xFFFFFFFB}, {80, 4, 17},
+        {84, 4, 1},           {88, 1, 0x4C}, {147, 1, 0x4D},      {148, 4, 300},
+        {164, 4, 0xFFFFFFFF}, {180, 4, 3},   {460, 1, 1},         {461, 1, 1},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(Le(bytes, r.offset, r.width), r.value) << "at offset " << r.offset;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vimo/core/manual_reset_event.h"
+#include "vimo/core/pane_operations.h"
+#include "vimo/core/realtime_worker.h"
+#include "vimo/core/ui_poster.h"
+#include "vimo/host/debugger_services.h"
+#include "vimo/host/realtime_memory.h"
+#include "vimo/support/scheduler.h"
+
+namespace vimo::core {
+
+// The three panes as the plug-in object holds them; any may be null.
+struct PaneSet {
+    std::shared_ptr<ControlPaneOperations> control;
+    std::shared_ptr<InputPaneOperations> input;
+    std::shared_ptr<ViewPaneOperations> view;
+};
+
+// Request kinds of a real-time read chain.
+constexpr int kRequestGraphs = 1;
+constexpr int kRequestControls = 2;
+constexpr int kRequestInputs = 3;
+
+// Reading target memory while the target runs: the session with the debug tool's real-time
+// memory, and the request chain graphs -> controls -> inputs. Each link asks its pane for the
+// blocks it reads and submits them (up to three attempts 250 ms apart, on the retry timer); the
+// host's completion hands the blocks to the worker, which applies them to the pane and hands
+// the next link back to the user-interface thread. A pane that reads nothing is passed over
+// without a host call. One chain at a time (Pending).
+//
+// Thread affinity: the user-interface thread, except the completion (any thread) and the pane
+// operations run by the worker. Chain state is touched only on the user-interface thread; the
+// generation, changed by Close, tells late completions and hand-backs of an old session apart.
+class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
+  public:
+    RealtimeRequests(support::Scheduler& scheduler, std::shared_ptr<UiPoster> poster);
+    ~RealtimeRequests();
+
+    void SetPanes(PaneSet panes) { panes_ = std::move(panes); }
+
+    // Opens a session on the first component with real-time memory; whether one is open.
+    bool Open(host::IDebuggerServices* debugger);
+    // Ends the worker, forgets the chain in flight and closes the session.
+    void Close();
+    bool IsOpen() const { return memory_ != nullptr; }
+
+    bool Pending() const { return pending_; }
+    void ClearPending() { pending_ = false; }
+    // Starts the chain for every pane (marks it pending).
+    void ReadAll();
+    // Starts a request for one graph only; the worker sets GraphRequestEvent when it was drawn.
+    void ReadGraph(int chartId);
+    const std::shared_ptr<ManualResetEvent>& GraphRequestEvent() const { return graphEvent_; }
+
+    // Submissions made to the host so far, failed ones included (for tests).
+    int Submissions() const { return submissions_; }
+    bool HasWorker() const { return worker_.HasThread(); }
+
+  private:
+    class Completion;
+
+    void StartRequest(int kind, bool single);
+    void Attempt();
+    void OnBlocks(std::uint64_t generation, std::vector<host::RealtimeBlock> blocks);
+    void StepDone(std::uint64_t generation);
+    void EndChain();
+
+    support::Scheduler& scheduler_;
+    std::shared_ptr<UiPoster> poster_;
+    PaneSet panes_;
+    std::shared_ptr<host::IRealtimeMemory> memory_;
+    std::uint32_t session_ = host::IRealtimeMemory::kNoRealtimeSession;
+    RealtimeWorker worker_;
+    std::shared_ptr<ManualResetEvent> graphEvent_ = std::make_shared<ManualResetEvent>();
+    std::atomic<std::uint64_t> generation_{0};
+
+    bool pending_ = false;
+    int kind_ = 0;
+    bool single_ = false;
+    int graph_ = kAllGraphs;
+    std::vector<std::uint32_t> addresses_;
+    std::vector<std::uint32_t> sizes_;
+    int attempts_ = 0;
+    int submissions_ = 0;
+};
+
+}  // namespace vimo::core

@@ -1,0 +1,229 @@
+#include "vimo/config/config_file.h"
+#include "vimo/config/config_texts.h"
+#include "vimo/config/panel_format.h"
+#include "vimo/config/record_access.h"
+#include "vimo/core/core_texts.h"
+#include "vimo/core/quorix_ui.h"
+#include "vimo/support/strings.h"
+
+namespace vimo::core {
+namespace {
+
+// One record of a data class (key 1) as a section of its own.
+template <class R>
+class SingleRecordSection final : public config::SectionRecords {
+  public:
+    explicit SingleRecordSection(R& record) : record_(record) {}
+
+    int SaveSectionRecords(int, config::RecordAccess& file) override {
+        return config::WriteTypedRecord(file, 1, record_) ? 1 : 0;
+    }
+    int LoadSectionRecords(int, config::RecordAccess& file) override {
+        return config::ReadTypedRecord(file, 1, record_) ? 1 : 0;
+    }
+
+  private:
+    R& record_;
+};
+
+support::FileDialogRequest PanelDialog(support::FileDialogMode mode) {
+    return {mode, support::LoadText(kTextFileFilterName), "*.vimo", "vimo"};
+}
+
+}  // namespace
+
+void CQUORIXUI::AfterFileDialog() {
+    if (panes_.control != nullptr) {
+        panes_.control->OnPaneMessage(kPaneMessageAfterFileDialog);
+    }
+    if (panes_.input != nullptr) {
+        panes_.input->OnPaneMessage(kPaneMessageAfterFileDialog);
+    }
+}
+
+bool CQUORIXUI::SaveProfile() {
+    const auto path =
+        services_.fileDialogs != nullptr
+            ? services_.fileDialogs->Choose(PanelDialog(support::FileDialogMode::kSave))
+            : std::nullopt;
+    bool saved = false;
+    if (path.has_value()) {
+        saved = SaveConfiguration(*path);
+        if (!saved) {
+            window_.ShowConfigPath("");
+        }
+    }
+    AfterFileDialog();
+    return saved;
+}
+
+bool CQUORIXUI::LoadProfile() {
+    const auto path =
+        services_.fileDialogs != nullptr
+            ? services_.fileDialogs->Choose(PanelDialog(support::FileDialogMode::kOpen))
+            : std::nullopt;
+    bool loaded = false;
+    if (path.has_value()) {
+        loaded = LoadConfiguration(*path, false);
+        if (loaded) {
+            WorkspaceBlock block;
+            if (LoadLayoutBlock(*path, block) && block.marker == WorkspaceBlock::kValidMarker) {
+                block.configPath = workspace_.configPath;
+                workspace_ = block;
+            }
+            RestoreWorkspace(false);
+        } else {
+            window_.ShowConfigPath("");
+        }
+    }
+    AfterFileDialog();
+    return loaded;
+}
+
+bool CQUORIXUI::LoadLayoutBlock(const std::string& path, WorkspaceBlock& block) {
+    config::ConfigFile file(*services_.messages);
+    SingleRecordSection<WorkspaceBlock> section(block);
+    int result = 0;
+    return file.LoadSection(section, config::kSectionWorkspace, path, result) && result == 1;
+}
+
+bool CQUORIXUI::SavePanelSections(const std::string& path) {
+    config::ConfigFile file(*services_.messages);
+    bool ok = true;
+    for (PaneOperations* pane : {static_cast<PaneOperations*>(panes_.control.get()),
+                                 static_cast<PaneOperations*>(panes_.input.get()),
+                                 static_cast<PaneOperations*>(panes_.view.get())}) {
+        if (pane != nullptr && !pane->SavePane(file, path)) {
+            ok = false;
+            break;
+        }
+    }
+    host::WindowPlacement placement;
+    const std::uint32_t showState =
+        support::Succeeded(GetPlacement(placement)) ? placement.showState : host::kShowNormal;
+    window_.FillWorkspace(workspace_, showState);
+    workspace_.marker = WorkspaceBlock::kValidMarker;
+    WorkspaceBlock inFile = workspace_;
+    inFile.inConfigFile = 1;
+    SingleRecordSection<WorkspaceBlock> layout(inFile);
+    ok = file.SaveSection(layout, config::kSectionWorkspace, path) && ok;
+
+    remote::RemoteSettings settings;
+    if (remoteLink_ != nullptr) {
+        settings = remoteLink_->CurrentSettings();
+    }
+    if (ok) {
+        SingleRecordSection<remote::RemoteSettings> remoteSection(settings);
+        SingleRecordSection<automation::EventSequence> events(eventSequence_);
+        ok = file.SaveSection(remoteSection, config::kSectionRemote, path) &&
+             file.SaveSection(events, config::kSectionEvents, path);
+    }
+    return ok;
+}
+
+bool CQUORIXUI::SaveConfiguration(const std::string& path) {
+    support::WaitCursorScope wait(services_.waitCursor);
+    auto save = PanelFileSave::Begin(path, *services_.fileReplacer);
+    if (!save.ok()) {
+        support::ShowFormattedMessage(*services_.messages, config::kTextUnableToCreateFile,
+                                      config::kTextFileCreationError, path);
+        return false;
+    }
+    // The layout block names the file the user chose, not the temporary one.
+    const std::string previousPath = workspace_.configPath;
+    workspace_.configPath = support::CutUtf8Bytes(path, WorkspaceBlock::kPathFieldSize - 1);
+    const bool ok = SavePanelSections(save.value()->TemporaryPath()) && save.value()->Commit();
+    if (!ok) {
+        workspace_.configPath = previousPath;
+        support::ShowMessage(*services_.messages, kTextNotSaved, support::kCaptionToolName,
+                             support::MB_OK | support::MB_ICONEXCLAMATION);
+        return false;
+    }
+    window_.ShowConfigPath(path);
+    return true;
+}
+
+bool CQUORIXUI::LoadConfiguration(const std::string& path, bool quiet) {
+    {
+        auto probe = config::OpenPanelFile(path, config::OpenMode::kRead);
+        if (!probe.ok()) {
+            if (!quiet) {
+                support::ShowFormattedMessage(*services_.messages, config::kTextUnableToImportFile,
+                                              config::kTextFileImportError, path);
+            }
+            return false;
+        }
+    }
+    support::WaitCursorScope wait(services_.waitCursor);
+    config::ConfigFile file(*services_.messages);
+    bool ok = true;
+    for (PaneOperations* pane : {static_cast<PaneOperations*>(panes_.control.get()),
+                                 static_cast<PaneOperations*>(panes_.input.get()),
+                                 static_cast<PaneOperations*>(panes_.view.get())}) {
+        if (pane != nullptr && !pane->LoadPane(file, path)) {
+            ok = false;
+            break;
+        }
+    }
+    if (ok) {
+        remote::RemoteSettings settings;
+        SingleRecordSection<remote::RemoteSettings> section(settings);
+        int result = 0;
+        const bool accepted = file.LoadSection(section, config::kSectionRemote, path, result);
+        if (accepted && result == 1 && remoteLink_ != nullptr) {
+            remoteLink_->ApplySettings(settings);
+        }
+        ok = accepted;
+    }
+    eventSequence_ = automation::EventSequence::Defaults(1);
+    if (ok) {
+        SingleRecordSection<automation::EventSequence> section(eventSequence_);
+        int result = 0;
+        ok = file.LoadSection(section, config::kSectionEvents, path, result);
+        if (result != 1) {
+            eventSequence_ = automation::EventSequence::Defaults(1);
+        }
+    }
+    UpdateAutomationButton();
+    if (!ok) {
+        support::ShowMessage(*services_.messages, kTextNotLoaded, support::kCaptionToolName,
+                             support::MB_OK | support::MB_ICONEXCLAMATION);
+        return false;
+    }
+    dirty_ = true;
+    workspace_.configPath = support::CutUtf8Bytes(path, WorkspaceBlock::kPathFieldSize - 1);
+    window_.ShowConfigPath(path);
+    return true;
+}
+
+void CQUORIXUI::UpdateAutomationButton() {
+    window_.EnableButton(kButtonAutomation, eventSequence_.enableOperation != 0);
+}
+
+bool CQUORIXUI::AskSaveBeforeExit() {
+    if (saveAsked_) {
+        return true;
+    }
+    saveAsked_ = true;
+    bool modified = false;
+    for (PaneOperations* pane : {static_cast<PaneOperations*>(panes_.control.get()),
+                                 static_cast<PaneOperations*>(panes_.input.get()),
+                                 static_cast<PaneOperations*>(panes_.view.get())}) {
+        modified = modified || (pane != nullptr && pane->IsModified());
+    }
+    if (!modified) {
+        return true;
+    }
+    switch (support::ShowMessage(*services_.messages, kTextAskSaveBeforeExit,
+                                 support::kCaptionToolName,
+                                 support::MB_YESNOCANCEL | support::MB_ICONEXCLAMATION)) {
+        case support::IDYES:
+            return SaveProfile();
+        case support::IDNO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace vimo::core

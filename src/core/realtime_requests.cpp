@@ -1,0 +1,210 @@
+#include "vimo/core/realtime_requests.h"
+
+#include "vimo/core/tool_timers.h"
+#include "vimo/host/tool_components.h"
+
+namespace vimo::core {
+namespace {
+
+constexpr int kMaxAttempts = 3;
+constexpr support::Scheduler::Milliseconds kRetryDelay{250};
+
+}  // namespace
+
+class RealtimeRequests::Completion final : public host::IRealtimeCompletion {
+  public:
+    Completion(std::weak_ptr<RealtimeRequests> owner, std::uint64_t generation)
+        : owner_(std::move(owner)), generation_(generation) {}
+
+    void OnComplete(std::shared_ptr<host::IRealtimeResult> result) override {
+        auto owner = owner_.lock();
+        std::vector<host::RealtimeBlock> blocks;
+        if (owner == nullptr || result == nullptr || support::Failed(result->GetBlocks(blocks))) {
+            blocks.clear();
+        }
+        if (owner != nullptr) {
+            owner->OnBlocks(generation_, std::move(blocks));
+        }
+    }
+
+  private:
+    std::weak_ptr<RealtimeRequests> owner_;
+    std::uint64_t generation_;
+};
+
+RealtimeRequests::RealtimeRequests(support::Scheduler& scheduler, std::shared_ptr<UiPoster> poster)
+    : scheduler_(scheduler), poster_(std::move(poster)) {}
+
+RealtimeRequests::~RealtimeRequests() {
+    worker_.End();
+}
+
+bool RealtimeRequests::Open(host::IDebuggerServices* debugger) {
+    if (memory_ != nullptr) {
+        return true;
+    }
+    std::shared_ptr<host::IToolComponents> components;
+    if (debugger == nullptr || support::Failed(debugger->GetToolComponents(components)) ||
+        components == nullptr) {
+        return false;
+    }
+    std::vector<std::shared_ptr<host::IToolComponent>> list;
+    if (support::Failed(components->EnumComponents(list))) {
+        return false;
+    }
+    for (const auto& component : list) {
+        std::uint32_t flags = 0;
+        if (component == nullptr || support::Failed(component->GetFlags(flags)) ||
+            (flags & host::kComponentRealtimeMemory) == 0) {
+            continue;
+        }
+        std::shared_ptr<host::IComponentProvider> provider;
+        std::shared_ptr<host::IHostObject> object;
+        if (support::Failed(component->GetProvider(provider)) || provider == nullptr ||
+            support::Failed(provider->GetInterface(object))) {
+            continue;
+        }
+        auto memory = host::QueryInterface<host::IRealtimeMemory>(object);
+        std::uint32_t session = host::IRealtimeMemory::kNoRealtimeSession;
+        if (memory != nullptr && support::Succeeded(memory->OpenSession(session, 0)) &&
+            session != host::IRealtimeMemory::kNoRealtimeSession) {
+            memory_ = std::move(memory);
+            session_ = session;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RealtimeRequests::Close() {
+    worker_.End();
+    ++generation_;
+    scheduler_.Kill(kTimerRealtimeRetry);
+    pending_ = false;
+    if (memory_ != nullptr && support::Succeeded(memory_->CloseSession(session_))) {
+        memory_.reset();
+        session_ = host::IRealtimeMemory::kNoRealtimeSession;
+    }
+}
+
+void RealtimeRequests::ReadAll() {
+    pending_ = true;
+    graph_ = kAllGraphs;
+    StartRequest(kRequestGraphs, false);
+}
+
+void RealtimeRequests::ReadGraph(int chartId) {
+    pending_ = true;
+    graph_ = chartId;
+    graphEvent_->Reset();
+    StartRequest(kRequestGraphs, true);
+}
+
+void RealtimeRequests::EndChain() {
+    pending_ = false;
+    addresses_.clear();
+    sizes_.clear();
+}
+
+void RealtimeRequests::StartRequest(int kind, bool single) {
+    for (; kind <= kRequestInputs; ++kind) {
+        PaneOperations* pane = kind == kRequestGraphs ? panes_.view.get()
+                               : kind == kRequestControls
+                                   ? static_cast<PaneOperations*>(panes_.control.get())
+                                   : panes_.input.get();
+        std::vector<host::MemoryItem> items;
+        if (pane != nullptr) {
+            items = pane->RealtimeReadList();
+        }
+        if (!items.empty()) {
+            kind_ = kind;
+            single_ = single;
+            addresses_.assign(items.size(), 0);
+            sizes_.assign(items.size(), 0);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                addresses_[i] = items[i].address;
+                sizes_[i] = items[i].size;
+            }
+            attempts_ = 0;
+            Attempt();
+            return;
+        }
+        if (single) {
+            break;
+        }
+    }
+    EndChain();
+}
+
+void RealtimeRequests::Attempt() {
+    ++attempts_;
+    ++submissions_;
+    auto completion = std::make_shared<Completion>(weak_from_this(), generation_.load());
+    if (memory_ != nullptr &&
+        support::Succeeded(memory_->SubmitRead(session_, addresses_, sizes_, completion))) {
+        addresses_.clear();
+        sizes_.clear();
+        worker_.Start();
+        return;
+    }
+    if (memory_ != nullptr && attempts_ < kMaxAttempts) {
+        scheduler_.Start(kTimerRealtimeRetry, kRetryDelay, [this] { Attempt(); });
+        return;
+    }
+    // Dropped: the chain ends, so that the next read-all is taken again.
+    EndChain();
+}
+
+void RealtimeRequests::OnBlocks(std::uint64_t generation, std::vector<host::RealtimeBlock> blocks) {
+    if (generation != generation_.load()) {
+        return;
+    }
+    // Kind, single mark and graph do not change while a request is in flight.
+    worker_.Submit([panes = panes_, kind = kind_, single = single_, graph = graph_,
+                    blocks = std::move(blocks), event = graphEvent_, poster = poster_,
+                    owner = weak_from_this(), generation] {
+        switch (kind) {
+            case kRequestGraphs:
+                if (panes.view != nullptr) {
+                    panes.view->FillSnapshots(blocks);
+                    if (single) {
+                        panes.view->RefreshGraph(GraphSource::kRealtimeSnapshot, graph);
+                    } else {
+                        panes.view->RefreshAllGraphs(GraphSource::kRealtimeSnapshot, kAllGraphs);
+                    }
+                }
+                if (single) {
+                    event->Set();
+                }
+                break;
+            case kRequestControls:
+                if (panes.control != nullptr) {
+                    panes.control->ApplyRealtimeBlocks(blocks);
+                }
+                break;
+            default:
+                if (panes.input != nullptr) {
+                    panes.input->ApplyRealtimeBlocks(blocks);
+                }
+                break;
+        }
+        poster->Post([owner, generation] {
+            if (auto self = owner.lock()) {
+                self->StepDone(generation);
+            }
+        });
+    });
+}
+
+void RealtimeRequests::StepDone(std::uint64_t generation) {
+    if (generation != generation_.load() || !pending_) {
+        return;
+    }
+    if (single_ || kind_ >= kRequestInputs) {
+        EndChain();
+        return;
+    }
+    StartRequest(kind_ + 1, false);
+}
+
+}  // namespace vimo::core

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "vimo/core/quorix_ui.h"
+#include "vimo/fakes/counting_wait_cursor.h"
+#include "vimo/fakes/fake_scheduler.h"
+#include "vimo/fakes/fake_tool_host.h"
+#include "vimo/fakes/recording_panes.h"
+#include "vimo/fakes/scripted_file_dialog_service.h"
+#include "vimo/fakes/scripted_message_service.h"
+
+namespace vimo::core {
+
+// A remote link whose state the test sets.
+class FakeRemoteLink : public RemoteLinkPort {
+  public:
+    bool enabled = false;
+    bool answers = true;
+    remote::RemoteSettings settings;
+    int applied = 0;
+
+    bool IsEnabled() override { return enabled; }
+    remote::RemoteSettings CurrentSettings() override { return settings; }
+    void ApplySettings(const remote::RemoteSettings& newSettings) override {
+        settings = newSettings;
+        ++applied;
+    }
+    bool ProbeMonitor() override { return answers; }
+};
+
+// The plug-in object on the fake host, with scripted user-interface services and recording
+// panes. Terminates the object at the end, so the next test may initialise one.
+class ToolFixture : public ::testing::Test {
+  protected:
+    ToolServices Services() {
+        ToolServices services;
+        services.messages = &messages;
+        services.fileDialogs = &dialogs;
+        services.scheduler = &scheduler;
+        services.waitCursor = &cursor;
+        services.panes = panes;
+        services.createRemoteLink = [this] { return remoteLink; };
+        return services;
+    }
+
+    void SetUp() override { tool = CQUORIXUI::Create(Services()); }
+
+    void TearDown() override {
+        for (auto& object : {tool, second}) {
+            if (object != nullptr) {
+                object->Terminate();
+            }
+        }
+        ASSERT_FALSE(CQUORIXUI::ToolInitialised());
+    }
+
+    // SetHostSite and Initialize without storage; panes configured before this are kept.
+    void Start(std::shared_ptr<host::IWorkspaceStorage> storage = nullptr) {
+        ASSERT_EQ(tool->SetHostSite(host.site), support::S_OK);
+        ASSERT_EQ(tool->Initialize(std::move(storage)), support::S_OK);
+    }
+
+    void SendRunState(std::uint32_t state) {
+        tool->OnEvent(nullptr, host::kEventData, std::make_shared<fakes::FakeRunStateEvent>(state));
+    }
+
+    fakes::RecordingControlPane& Control() { return *panes->control; }
+    fakes::RecordingInputPane& Input() { return *panes->input; }
+    fakes::RecordingViewPane& View() { return *panes->view; }
+    fakes::PaneCallLog& PaneLog() { return *panes->log; }
+
+    fakes::FakeToolHost host;
+    fakes::ScriptedMessageService messages;
+    fakes::ScriptedFileDialogService dialogs;
+    fakes::FakeScheduler scheduler;
+    fakes::CountingWaitCursor cursor;
+    std::shared_ptr<fakes::RecordingPaneFactory> panes =
+        std::make_shared<fakes::RecordingPaneFactory>();
+    std::shared_ptr<FakeRemoteLink> remoteLink;
+    std::shared_ptr<CQUORIXUI> tool;
+    std::shared_ptr<CQUORIXUI> second;
+};
+
+}  // namespace vimo::core
