@@ -50,8 +50,7 @@ QColor ColourOf(controls::WinColour colour) {
     return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
-SliderWidget::SliderWidget(controls::SliderEx& state, QWidget* parent)
-    : QSlider(Qt::Vertical, parent), state_(state) {
+SliderWidget::SliderWidget(QWidget* parent) : QSlider(Qt::Vertical, parent) {
     // A Qt vertical slider puts its minimum at the bottom and lets Up add; the trackbar has its
     // smallest position at the top, and Up moves the thumb up, towards it.
     setInvertedAppearance(true);
@@ -61,14 +60,15 @@ SliderWidget::SliderWidget(controls::SliderEx& state, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumWidth(40);
     connect(this, &QAbstractSlider::valueChanged, this, [this](int position) {
-        if (!syncing_) {
-            TakeUserPosition(position);
+        if (!syncing_ && events_ != nullptr) {
+            events_->Moved(position);
         }
     });
-    SyncFromState();
+    Show(state_);
 }
 
-void SliderWidget::SyncFromState() {
+void SliderWidget::Show(const controls::SliderEx& state) {
+    state_ = state;
     syncing_ = true;
     setRange(state_.RangeMin(), state_.RangeMax());
     setValue(state_.Position());
@@ -77,11 +77,6 @@ void SliderWidget::SyncFromState() {
     setTickInterval(std::max(1, state_.TickFrequency()));
     syncing_ = false;
     update();
-}
-
-void SliderWidget::TakeUserPosition(int position) {
-    state_.SetPosition(position);
-    emit PositionChangedByUser(position);
 }
 
 QRect SliderWidget::ChannelRect() const {
@@ -167,36 +162,38 @@ void SliderWidget::paintEvent(QPaintEvent*) {
 void SliderWidget::mouseMoveEvent(QMouseEvent* event) {
     QSlider::mouseMoveEvent(event);
     const QRect near = ChannelRect().adjusted(-2, 2, 2, -2);
-    state_.OnMouseMove(near.contains(event->position().toPoint()),
-                       (event->buttons() & Qt::LeftButton) != 0);
-    update();
+    if (events_ != nullptr) {
+        events_->MouseMove(near.contains(event->position().toPoint()),
+                           (event->buttons() & Qt::LeftButton) != 0);
+    }
 }
 
 void SliderWidget::leaveEvent(QEvent* event) {
     QSlider::leaveEvent(event);
-    state_.OnMouseMove(false, false);
-    update();
+    if (events_ != nullptr) {
+        events_->MouseMove(false, false);
+    }
 }
 
 void SliderWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         event->accept();
-        state_.OnRightButtonUp();
+        if (events_ != nullptr) {
+            events_->RightButtonUp();
+        }
         return;
     }
     QSlider::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton) {
-        state_.SetPosition(value());
+    if (event->button() == Qt::LeftButton && events_ != nullptr) {
         const QRect inside = ChannelRect().adjusted(1, 1, -1, -1);
-        state_.OnLeftButtonUp(inside.contains(event->position().toPoint()));
-        update();
+        events_->LeftButtonUp(inside.contains(event->position().toPoint()));
     }
 }
 
 void SliderWidget::keyReleaseEvent(QKeyEvent* event) {
     QSlider::keyReleaseEvent(event);
-    if (!event->isAutoRepeat()) {
-        state_.OnKeyUp(KeyOf(event->key()));
+    if (!event->isAutoRepeat() && events_ != nullptr) {
+        events_->KeyUp(KeyOf(event->key()));
     }
 }
 

@@ -10,6 +10,44 @@
 namespace vimo::ui {
 namespace {
 
+// Applies the widget's events to a state and shows the state again, as the pane does.
+class Loopback : public SliderEvents {
+  public:
+    Loopback(controls::SliderEx& state, SliderWidget& widget)
+        : direct_(state), state_(state), widget_(widget) {
+        widget.SetEvents(this);
+        widget.Show(state);
+    }
+    void MouseMove(bool inside, bool down) override {
+        direct_.MouseMove(inside, down);
+        widget_.Show(state_);
+    }
+    void Moved(std::int32_t position) override {
+        ++moves;
+        direct_.Moved(position);
+        widget_.Show(state_);
+    }
+    void LeftButtonUp(bool inside) override {
+        direct_.LeftButtonUp(inside);
+        widget_.Show(state_);
+    }
+    void KeyUp(controls::SliderKey key) override {
+        direct_.KeyUp(key);
+        widget_.Show(state_);
+    }
+    void RightButtonUp() override {
+        direct_.RightButtonUp();
+        widget_.Show(state_);
+    }
+
+    int moves = 0;
+
+  private:
+    DirectSliderEvents direct_;
+    controls::SliderEx& state_;
+    SliderWidget& widget_;
+};
+
 struct Sent {
     std::uint32_t message;
     std::int32_t identifier;
@@ -42,7 +80,8 @@ class SliderWidgetTest : public testing::Test {
 };
 
 TEST_F(SliderWidgetTest, SmallestPositionIsAtTheTopAndUpMovesTheThumbUp) {
-    SliderWidget widget(state);
+    SliderWidget widget;
+    Loopback loop(state, widget);
     widget.resize(50, 300);
     widget.show();
     EXPECT_LT(widget.PixelOf(0), widget.PixelOf(100));
@@ -59,19 +98,20 @@ TEST_F(SliderWidgetTest, SmallestPositionIsAtTheTopAndUpMovesTheThumbUp) {
 }
 
 TEST_F(SliderWidgetTest, KeyReleasesReportTheSliderReleased) {
-    SliderWidget widget(state);
+    SliderWidget widget;
+    Loopback loop(state, widget);
     widget.show();
-    QSignalSpy moved(&widget, &SliderWidget::PositionChangedByUser);
     QTest::keyClick(&widget, Qt::Key_Down);
     QTest::keyClick(&widget, Qt::Key_A);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].message, controls::kSliderReleased);
     EXPECT_EQ(sent[0].identifier, 209);
-    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(loop.moves, 1);
 }
 
 TEST_F(SliderWidgetTest, MouseReleasesNotifyInOrderAndRunTimeChangesOnlyOnce) {
-    SliderWidget widget(state);
+    SliderWidget widget;
+    Loopback loop(state, widget);
     widget.resize(50, 300);
     widget.show();
     state.SetRunTimeMode(true);
@@ -94,7 +134,8 @@ TEST_F(SliderWidgetTest, MouseReleasesNotifyInOrderAndRunTimeChangesOnlyOnce) {
 }
 
 TEST_F(SliderWidgetTest, RightButtonAsksToConfigure) {
-    SliderWidget widget(state);
+    SliderWidget widget;
+    Loopback loop(state, widget);
     widget.resize(50, 300);
     widget.show();
     QTest::mouseClick(&widget, Qt::RightButton, {}, QPoint(25, 150));
@@ -103,10 +144,12 @@ TEST_F(SliderWidgetTest, RightButtonAsksToConfigure) {
 }
 
 TEST_F(SliderWidgetTest, PaintsTicksInTheColourRangeAndTheThumbInTheModeColour) {
-    SliderWidget widget(state);
+    SliderWidget widget;
+    Loopback loop(state, widget);
     widget.resize(50, 300);
     widget.show();
     state.SetRunTimeMode(true);
+    widget.Show(state);
     const QImage image = widget.grab().toImage();
     const QRect column = widget.ChannelRect();
     const QColor thumb = image.pixelColor(column.center().x(), widget.PixelOf(50));
