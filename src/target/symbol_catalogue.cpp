@@ -301,17 +301,23 @@ support::HResult SymbolCatalogue::LoadCatalogue(std::uint32_t filterA, std::uint
             continue;
         }
         VariableBinding binding = BindingOf(symbol, symbol.name, context_);
+        bool resolved = false;
         if (AsksForDataSymbols(filterB)) {
             if (symbol.memorySpace != host::kDataMemorySpace) {
                 continue;
             }
             const bool untyped = tc::Base(symbol.typeCode) == tc::kUntyped;
-            if (symbol.registerKind == 0 && !untyped && !Resolve(symbol.name, binding)) {
-                continue;
+            if (symbol.registerKind == 0 && !untyped) {
+                resolved = Resolve(symbol.name, binding);
+                if (!resolved) {
+                    continue;
+                }
             }
         }
         if (IsArrayType(binding.typeCode)) {
-            ReadDimensions(*symbols, symbol.name, binding);
+            if (!resolved) {
+                ReadDimensions(*symbols, symbol.name, binding);
+            }
             if (!DimensionsFit(binding)) {
                 MarkUnresolved(binding, unresolved_reason::kBadDimensions);
             }
@@ -429,6 +435,9 @@ bool SymbolCatalogue::Resolve(const std::string& name, VariableBinding& binding)
     }
     binding.totalSize = symbol.size;
     binding.storageClass = symbol.storageClass;
+    if ((symbol.flags & host::kRegisterWordAccess) != 0) {
+        binding.flags |= binding_flag::kReadAs16Bits;
+    }
     binding.bitMask =
         symbol.storageClass == host::storage_class::kBitField ? symbol.bitMask : binding.bitMask;
     if (binding.typeCode != symbol.typeCode || binding.elementSize == 0) {

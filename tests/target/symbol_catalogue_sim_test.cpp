@@ -136,6 +136,9 @@ TEST(SymbolCatalogueOnTheDemo, RegistersCarryTheirKindsAndTheAccumulatorRule) {
     EXPECT_EQ(timer.flags & binding_flag::kRegister, binding_flag::kRegister);
     EXPECT_EQ(timer.flags & binding_flag::kReadAs16Bits, binding_flag::kReadAs16Bits);
     EXPECT_EQ(demo.catalogue.FindRegisterAt(0x44), &registers.at("CORCON"));
+    EXPECT_EQ(demo.Resolved("TMR1").flags & binding_flag::kReadAs16Bits,
+              binding_flag::kReadAs16Bits)
+        << "a fresh binding takes the mark from the look-up";
 
     // With bit 0x10 set they keep the host's size.
     ASSERT_TRUE(demo.simulator.PokeData(0x44, {0x30, 0x00}).Ok());

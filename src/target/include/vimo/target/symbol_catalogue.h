@@ -107,11 +107,12 @@ class SymbolCatalogue {
 
     // Looks name up in the host (global scope) into binding. Found: clears kBindingUnresolved,
     // sets kResolved, takes the host's address (unless kFixedAddress or kFixedAddressAlternate
-    // is set), size, storage class, bit mask and array dimensions, decodes the type when the
-    // descriptor changed or no element size is known, and sets baseAddress to the first element
-    // of the array the name denotes or indexes. Members and elements are found by the host, so
-    // a member through a pointer lies where the pointer points now. Not found: sets
-    // kBindingUnresolved with reason kNotInScope or kNotFound in the low word of value.
+    // is set), size, storage class, bit mask, word-access mark and array dimensions, decodes
+    // the type when the descriptor changed or no element size is known, and sets baseAddress to
+    // the first element of the array the name denotes or indexes. Members and elements are
+    // found by the host, so a member through a pointer lies where the pointer points now. Not
+    // found: sets kBindingUnresolved with reason kNotInScope or kNotFound in the low word of
+    // value.
     bool Resolve(const std::string& name, VariableBinding& binding);
 
     // Resolves a control's stored name again into a copy of its stored binding and compares.
@@ -120,9 +121,9 @@ class SymbolCatalogue {
     SymbolCheckResult CheckStoredSymbol(const std::string& name, VariableBinding& stored,
                                         std::optional<std::uint32_t> absoluteAddress = {});
 
-    // The item for an absolute address: the catalogue's symbol whose start address or second
-    // address equals it, or else a binding typed by the data word width (1 unsigned char,
-    // 2 unsigned short, 4 unsigned long) with the text "File reg. address = 0x%04X".
+    // The item for an absolute address: the symbol of the catalogue as last loaded whose start
+    // address or second address equals it, or else a binding typed by the data word width (1
+    // unsigned char, 2 unsigned short, 4 unsigned long) with the text "File reg. address = 0x%04X".
     AddressItem ItemForAddress(std::uint32_t address, std::uint32_t dataWordWidth) const;
     // Shows that item in tree: selects the symbol's item when the tree has it, otherwise adds
     // the item at the top level and selects it. Returns the binding.
