@@ -26,5 +26,6 @@ int Usage(std::string_view command);
 int RunNew(std::span<const std::string> args);
 int RunDump(std::span<const std::string> args);
 int RunPack(std::span<const std::string> args);
+int RunSim(std::span<const std::string> args);
 
 }  // namespace vimo::cli
