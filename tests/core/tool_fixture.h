@@ -57,10 +57,12 @@ class ToolFixture : public ::testing::Test {
         ASSERT_FALSE(CQUORIXUI::ToolInitialised());
     }
 
-    // SetHostSite and Initialize without storage; panes configured before this are kept.
+    // SetHostSite and Initialize; the call logs start empty afterwards.
     void Start(std::shared_ptr<host::IWorkspaceStorage> storage = nullptr) {
         ASSERT_EQ(tool->SetHostSite(host.site), support::S_OK);
         ASSERT_EQ(tool->Initialize(std::move(storage)), support::S_OK);
+        panes->log->Clear();
+        host.log->Clear();
     }
 
     void SendRunState(std::uint32_t state) {
