@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+#include <QTreeWidget>
+
+#include <map>
+
+#include "vimo/controls/slider_property_page_model.h"
+#include "vimo/target/symbol_tree.h"
+
+namespace vimo::ui {
+
+// A string-table text as a QString.
+QString Text(int id);
+
+// Shows a page combo's entries, selection and enable state (without signalling the change).
+void ShowCombo(QComboBox& combo, const controls::PageCombo& model);
+
+// The code of the entry at index of a combo filled by ShowCombo.
+std::uint32_t ComboCode(const QComboBox& combo, int index);
+
+// A tree widget that mirrors a SymbolTree and reports the model item of the user's choice.
+class SymbolTreeView : public QTreeWidget {
+    Q_OBJECT
+
+  public:
+    explicit SymbolTreeView(QWidget* parent = nullptr);
+
+    // Rebuilds the items from tree (when it changed) and selects its selected item.
+    void ShowTree(const target::SymbolTree& tree);
+    target::SymbolTreeItem* ModelItem(QTreeWidgetItem* item) const;
+
+  signals:
+    void SymbolChosen(vimo::target::SymbolTreeItem* item);
+
+  private:
+    void AddChildren(QTreeWidgetItem* parent, const target::SymbolTreeItem& item);
+
+    std::map<QTreeWidgetItem*, target::SymbolTreeItem*> items_;
+    const target::SymbolTreeItem* firstShown_ = nullptr;
+    std::size_t countShown_ = 0;
+    bool showing_ = false;
+};
+
+}  // namespace vimo::ui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+#include <QTabWidget>
+
+#include <functional>
+#include <vector>
+
+#include "vimo/controls/slider_property_page_model.h"
+
+namespace vimo::ui {
+
+// A property sheet: pages on tabs with OK, Cancel and Help. OK runs each page's checks in page
+// order; a page whose user chose to correct keeps the sheet open on that page, a page whose user
+// cancelled after a failed check closes it. GUI thread only.
+class PropertySheet : public QDialog {
+    Q_OBJECT
+
+  public:
+    using ApplyPage = std::function<controls::PageApplyResult()>;
+
+    // How the sheet was closed.
+    enum class Outcome {
+        kAccepted,           // every page passed its checks
+        kCancelled,          // Cancel or the window's close: nothing is taken
+        kClosedAfterFailure  // Cancel after a failed check: pages up to LastPage() are taken
+    };
+
+    PropertySheet(const QString& caption, QWidget* parent = nullptr);
+
+    void AddPage(QWidget* page, const QString& title, ApplyPage apply);
+    void ShowPage(int index);
+    QTabWidget* Tabs() { return tabs_; }
+
+    // Runs OK as if the user pressed it.
+    void PressOk();
+    Outcome Result() const { return outcome_; }
+    // The page that closed the sheet after a failure (or the last page when accepted).
+    int LastPage() const { return lastPage_; }
+
+  signals:
+    void HelpRequested();
+
+  private:
+    QTabWidget* tabs_;
+    std::vector<ApplyPage> pages_;
+    Outcome outcome_ = Outcome::kCancelled;
+    int lastPage_ = -1;
+};
+
+}  // namespace vimo::ui

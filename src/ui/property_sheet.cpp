@@ -1,0 +1,52 @@
+#include "vimo/ui/property_sheet.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vimo::ui {
+
+PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
+    : QDialog(parent), tabs_(new QTabWidget(this)) {
+    setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    auto* buttons = new QDialogButtonBox(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &PropertySheet::PressOk);
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        outcome_ = Outcome::kCancelled;
+        reject();
+    });
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &PropertySheet::HelpRequested);
+}
+
+void PropertySheet::AddPage(QWidget* page, const QString& title, ApplyPage apply) {
+    tabs_->addTab(page, title);
+    pages_.push_back(std::move(apply));
+}
+
+void PropertySheet::ShowPage(int index) {
+    tabs_->setCurrentIndex(index);
+}
+
+void PropertySheet::PressOk() {
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        const controls::PageApplyResult result = pages_[i]();
+        lastPage_ = static_cast<int>(i);
+        if (result.outcome == controls::PageOutcome::kStay) {
+            tabs_->setCurrentIndex(static_cast<int>(i));
+            return;
+        }
+        if (result.outcome == controls::PageOutcome::kClosed) {
+            outcome_ = Outcome::kClosedAfterFailure;
+            done(QDialog::Rejected);
+            return;
+        }
+    }
+    outcome_ = Outcome::kAccepted;
+    accept();
+}
+
+}  // namespace vimo::ui
