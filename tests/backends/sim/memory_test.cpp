@@ -140,6 +140,15 @@ TEST(SimMemory, TheSegmentedDeviceTranslatesRegionAddressesToPhysicalOnes) {
 
     // Pointers hold physical addresses; following one gives the mapped address again.
     EXPECT_EQ(f.Find("active_gains->ki").address, f.Find("gains.ki").address);
+
+    // The program runs the same behind the segments.
+    f.Tool()->Run();
+    f.Step(30);
+    const auto uptime = f.Find("uptime_ms");
+    ASSERT_EQ(regionA->GetAddressTranslator()->Translate(uptime.address, physical), support::S_OK);
+    std::uint8_t counter[4] = {};
+    ASSERT_EQ(regionA->Read(physical, 4, counter, done), support::S_OK);
+    EXPECT_EQ(counter[0], 30);
 }
 
 }  // namespace

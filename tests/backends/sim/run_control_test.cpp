@@ -86,6 +86,18 @@ TEST(SimRunControl, TheProgramAdvancesOnlyByTheSteppedClockWhileRunning) {
     EXPECT_EQ(f.ReadSigned("setpoint"), 500);  // initialised data is back
 }
 
+TEST(SimRunControl, ActivityEventsComeAtTheirConfiguredRate) {
+    SimulatorConfig config;
+    config.activityTicks = 10;
+    SimFixture f(config);
+    auto sink = std::make_shared<RecordingSink>();
+    f.Listen(sink);
+    f.Tool()->Run();
+    f.Step(25);
+    f.dispatch->RunUi();
+    EXPECT_EQ(sink->Summary(), Summary({"0/0", "0/1", "0/1"}));
+}
+
 TEST(SimRunControl, ABreakpointHaltsAtItsTick) {
     SimFixture f;
     auto sink = std::make_shared<RecordingSink>();
