@@ -88,14 +88,14 @@ bool CQUORIXUI::LoadLayoutBlock(const std::string& path, WorkspaceBlock& block) 
 }
 
 bool CQUORIXUI::SavePanelSections(const std::string& path) {
+    // After the first failure nothing more is written: the save is discarded as a whole, and
+    // a second question about the same foreign file would only confuse.
     config::ConfigFile file(*services_.messages);
-    bool ok = true;
     for (PaneOperations* pane : {static_cast<PaneOperations*>(panes_.control.get()),
                                  static_cast<PaneOperations*>(panes_.input.get()),
                                  static_cast<PaneOperations*>(panes_.view.get())}) {
         if (pane != nullptr && !pane->SavePane(file, path)) {
-            ok = false;
-            break;
+            return false;
         }
     }
     host::WindowPlacement placement;
@@ -106,19 +106,16 @@ bool CQUORIXUI::SavePanelSections(const std::string& path) {
     WorkspaceBlock inFile = workspace_;
     inFile.inConfigFile = 1;
     SingleRecordSection<WorkspaceBlock> layout(inFile);
-    ok = file.SaveSection(layout, config::kSectionWorkspace, path) && ok;
 
     remote::RemoteSettings settings;
     if (remoteLink_ != nullptr) {
         settings = remoteLink_->CurrentSettings();
     }
-    if (ok) {
-        SingleRecordSection<remote::RemoteSettings> remoteSection(settings);
-        SingleRecordSection<automation::EventSequence> events(eventSequence_);
-        ok = file.SaveSection(remoteSection, config::kSectionRemote, path) &&
-             file.SaveSection(events, config::kSectionEvents, path);
-    }
-    return ok;
+    SingleRecordSection<remote::RemoteSettings> remoteSection(settings);
+    SingleRecordSection<automation::EventSequence> events(eventSequence_);
+    return file.SaveSection(layout, config::kSectionWorkspace, path) &&
+           file.SaveSection(remoteSection, config::kSectionRemote, path) &&
+           file.SaveSection(events, config::kSectionEvents, path);
 }
 
 bool CQUORIXUI::SaveConfiguration(const std::string& path) {

@@ -1,0 +1,308 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tool_fixture.h"
+#include "vimo/config/panel_format.h"
+#include "vimo/core/core_texts.h"
+#include "vimo/records/record_layout.h"
+#include "vimo/support/strings.h"
+
+namespace vimo::core {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A file system step that fails on demand.
+class FailingReplacer : public FileReplacer {
+  public:
+    bool failSync = false;
+    bool failRename = false;
+
+    bool SyncFile(int fd) override {
+        if (failSync) {
+            errno = EIO;
+            return false;
+        }
+        return FileReplacer::SyncFile(fd);
+    }
+    bool Rename(const std::string& from, const std::string& to) override {
+        if (failRename) {
+            errno = EXDEV;
+            return false;
+        }
+        return FileReplacer::Rename(from, to);
+    }
+};
+
+class PanelFilesTest : public ToolFixture {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vimo-panel-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        directory = pattern;
+        replacer = std::make_shared<FailingReplacer>();
+        ToolServices services = Services();
+        services.fileReplacer = replacer;
+        tool = CQUORIXUI::Create(services);
+    }
+    void TearDown() override {
+        ToolFixture::TearDown();
+        fs::remove_all(directory);
+    }
+
+    // Every file of the directory except the given one.
+    std::vector<std::string> Leftovers(const std::string& except = {}) const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            if (entry.path().filename() != except) {
+                names.push_back(entry.path().filename().string());
+            }
+        }
+        return names;
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const auto& message : messages.Messages()) {
+            texts.push_back(message.text);
+        }
+        return texts;
+    }
+
+    fs::path directory;
+    std::shared_ptr<FailingReplacer> replacer;
+};
+
+TEST_F(PanelFilesTest, ANewPanelHasTheWholeLayoutAndTheLayoutBlockOfAPanelFile) {
+    Start();
+    const fs::path panel = directory / "new.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    const auto bytes = ReadBytes(panel);
+    EXPECT_EQ(bytes.size(), 337761u);
+    WorkspaceBlock block;
+    ASSERT_TRUE(
+        records::DecodeRecord(std::span(bytes).subspan(259188, WorkspaceBlock::kSize), block));
+    EXPECT_EQ(block.marker, 0x1000u);
+    EXPECT_EQ(block.inConfigFile, 1u);
+    EXPECT_EQ(block.configPath, panel.string());
+    EXPECT_EQ(tool->Window().ConfigField(), panel.string());
+    EXPECT_EQ(Leftovers("new.vimo"), std::vector<std::string>{});
+    // The order of the sections.
+    EXPECT_EQ(PaneLog().Matching("control.SavePane").size(), 1u);
+    const auto lines = PaneLog().Lines();
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"control.SavePane", "input.SavePane", "view.SavePane"}));
+}
+
+TEST_F(PanelFilesTest, SavingAgainRewritesOnlyTheRecordsAndKeepsModeAndLinks) {
+    Start();
+    const fs::path panel = directory / "panel.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    // Bytes nobody owns (reserved directory bytes) survive a save byte for byte.
+    auto bytes = ReadBytes(panel);
+    bytes[config::kHeaderSize + 40] = 0x5A;
+    WriteBytes(panel, bytes);
+    ASSERT_EQ(::chmod(panel.c_str(), 0640), 0);
+    const fs::path link = directory / "link.vimo";
+    fs::create_symlink("panel.vimo", link);
+
+    ASSERT_TRUE(tool->SaveConfiguration(link));
+    EXPECT_TRUE(fs::is_symlink(link));
+    const auto saved = ReadBytes(panel);
+    ASSERT_EQ(saved.size(), bytes.size());
+    EXPECT_EQ(saved[config::kHeaderSize + 40], 0x5A);
+    struct stat info {};
+    ASSERT_EQ(::stat(panel.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Leftovers().size(), 2u);
+}
+
+TEST_F(PanelFilesTest, SavingOverAForeignFileAndAnsweringNoLeavesItUnchanged) {
+    Start();
+    const fs::path foreign = directory / "notes.vimo";
+    const std::vector<std::uint8_t> original(1000, 'x');
+    WriteBytes(foreign, original);
+    dialogs.QueueAnswer(foreign.string());
+    messages.QueueAnswer(support::IDNO);
+    EXPECT_FALSE(tool->SaveProfile());
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{
+                  support::LoadText(2195),
+                  "Warning! The specified configuration file was NOT saved successfully."}));
+    EXPECT_EQ(ReadBytes(foreign), original);
+    EXPECT_EQ(Leftovers("notes.vimo"), std::vector<std::string>{});
+    EXPECT_EQ(tool->Window().ConfigField(), " ");
+    // After the dialog, also a cancelled one, control and input pane hear of it.
+    EXPECT_EQ(PaneLog().Matching("control.Message(0x34FC)").size(), 1u);
+    EXPECT_EQ(PaneLog().Matching("input.Message(0x34FC)").size(), 1u);
+    EXPECT_TRUE(PaneLog().Matching("view.Message").empty());
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].filterName, "ZENDA Vimolux (*.vimo)");
+    EXPECT_EQ(dialogs.Requests()[0].defaultExtension, "vimo");
+}
+
+TEST_F(PanelFilesTest, AFailureAnywhereLeavesThePreviousFileAndNothingElse) {
+    Start();
+    const fs::path panel = directory / "panel.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    const auto good = ReadBytes(panel);
+    tool->Window().SelectTab(2);
+
+    // A pane whose records cannot be written, a flush that fails, a rename that fails.
+    View().script.saveResult = false;
+    EXPECT_FALSE(tool->SaveConfiguration(panel));
+    View().script.saveResult = true;
+    replacer->failSync = true;
+    EXPECT_FALSE(tool->SaveConfiguration(panel));
+    replacer->failSync = false;
+    replacer->failRename = true;
+    EXPECT_FALSE(tool->SaveConfiguration(panel));
+    EXPECT_EQ(ReadBytes(panel), good);
+    EXPECT_EQ(Leftovers("panel.vimo"), std::vector<std::string>{});
+    EXPECT_EQ(messages.Messages().size(), 3u);
+
+    // A new file that fails is not created at all.
+    replacer->failRename = false;
+    replacer->failSync = true;
+    EXPECT_FALSE(tool->SaveConfiguration(directory / "other.vimo"));
+    EXPECT_FALSE(fs::exists(directory / "other.vimo"));
+    EXPECT_EQ(tool->Workspace().configPath, panel.string());
+}
+
+TEST_F(PanelFilesTest, AParentPathThatIsAFileCannotHoldThePanel) {
+    Start();
+    const fs::path blocker = directory / "plain";
+    WriteBytes(blocker, {1, 2, 3});
+    const fs::path panel = blocker / "panel.vimo";
+    EXPECT_FALSE(tool->SaveConfiguration(panel));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Unable to create file:\n" + panel.string() + "."});
+    EXPECT_EQ(messages.Messages()[0].caption, "File Creation Error");
+    EXPECT_EQ(ReadBytes(blocker), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(PanelFilesTest, LoadingAMissingFileSaysSoUnlessQuiet) {
+    Start();
+    const fs::path missing = directory / "missing.vimo";
+    EXPECT_FALSE(tool->LoadConfiguration(missing, true));
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_FALSE(tool->LoadConfiguration(missing, false));
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{"Unable to import file:\n" + missing.string() + "."});
+    EXPECT_TRUE(PaneLog().Matching("control.LoadPane").empty());
+}
+
+TEST_F(PanelFilesTest, ALoadAppliesTheRemoteSettingsAndTheAutomationButtonFollowsTheList) {
+    remoteLink = std::make_shared<FakeRemoteLink>();
+    remoteLink->settings.baud = 57600;
+    Start();
+    const fs::path panel = directory / "remote.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    remoteLink->settings.baud = 9600;
+
+    // An event list with "Enable Operation" ticked, written as record kind 9.
+    automation::EventSequence events;
+    events.enableOperation = 1;
+    auto bytes = ReadBytes(panel);
+    const auto encoded = records::EncodeRecord(events);
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + 333304);
+    WriteBytes(panel, bytes);
+
+    dialogs.QueueAnswer(panel.string());
+    EXPECT_TRUE(tool->LoadProfile());
+    EXPECT_EQ(remoteLink->settings.baud, 57600u);
+    EXPECT_EQ(remoteLink->applied, 1);
+    EXPECT_TRUE(tool->Window().Button(kButtonAutomation).enabled);
+    EXPECT_EQ(tool->Window().ConfigField(), panel.string());
+    EXPECT_EQ(PaneLog().Matching("control.LoadPane").size(), 1u);
+
+    // A file without the list (cut short) leaves the defaults: the button is off.
+    bytes.resize(333304);
+    WriteBytes(panel, bytes);
+    EXPECT_TRUE(tool->LoadConfiguration(panel, false));
+    EXPECT_FALSE(tool->Window().Button(kButtonAutomation).enabled);
+
+    View().script.loadResult = false;
+    EXPECT_FALSE(tool->LoadConfiguration(panel, false));
+    EXPECT_EQ(Texts().back(), "The specified configuration file was not loaded successfully. ");
+}
+
+TEST_F(PanelFilesTest, AWorkspaceRoundTripRestoresTheLastPanelQuietly) {
+    Start();
+    const fs::path panel = directory / "last.vimo";
+    tool->OnMenuCommand(host.menu, kMenuTiledView);
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    auto storage = std::make_shared<fakes::FakeWorkspaceStorage>();
+    ASSERT_EQ(tool->Save(storage, true), support::S_OK);
+    ASSERT_EQ(tool->SaveCompleted(nullptr), support::S_OK);
+    EXPECT_EQ(tool->IsDirty(), support::S_FALSE);
+    const auto& stream = *storage->streams.at("ZENDA_VIMOPLUGIN");
+    ASSERT_EQ(stream.size(), 972u);
+    EXPECT_EQ(stream[0], 0x00);
+    EXPECT_EQ(stream[1], 0x10);
+    EXPECT_EQ(stream[8], 0);
+    tool->Terminate();
+    tool.reset();
+
+    PaneLog().Clear();
+    panes->control.reset();
+    panes->input.reset();
+    panes->view.reset();
+    tool = CQUORIXUI::Create(Services());
+    Start(storage);
+    EXPECT_EQ(tool->Window().ViewMode(), kViewTiled);
+    EXPECT_EQ(tool->Window().ConfigField(), panel.string());
+    EXPECT_EQ(host.menu->states[kMenuTiledView], host::kMenuItemChecked);
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+TEST_F(PanelFilesTest, AQuietLoadOfAMissingFileFallsBackToTheTabbedLayout) {
+    WorkspaceBlock block;
+    block.marker = WorkspaceBlock::kValidMarker;
+    block.viewMode = kViewTiled;
+    block.configPath = (directory / "gone.vimo").string();
+    auto storage = std::make_shared<fakes::FakeWorkspaceStorage>();
+    storage->streams["ZENDA_VIMOPLUGIN"] =
+        std::make_shared<std::vector<std::uint8_t>>(records::EncodeRecord(block));
+    Start(storage);
+    EXPECT_EQ(tool->Window().ViewMode(), kViewTabbed);
+    EXPECT_EQ(tool->Workspace().marker, 0u);
+    EXPECT_TRUE(messages.Messages().empty());
+
+    // A block with another marker restores nothing either.
+    tool->Terminate();
+    block.marker = 0x2000;
+    storage->streams["ZENDA_VIMOPLUGIN"] =
+        std::make_shared<std::vector<std::uint8_t>>(records::EncodeRecord(block));
+    tool = CQUORIXUI::Create(Services());
+    Start(storage);
+    EXPECT_EQ(tool->Window().ViewMode(), kViewTabbed);
+}
+
+TEST_F(PanelFilesTest, YesToTheSaveQuestionRunsTheSaveDialog) {
+    Start();
+    Control().script.modified = true;
+    messages.QueueAnswer(support::IDYES);
+    dialogs.QueueAnswer((directory / "exit.vimo").string());
+    EXPECT_EQ(tool->QueryTerminate(), support::S_OK);
+    EXPECT_TRUE(fs::exists(directory / "exit.vimo"));
+    EXPECT_EQ(dialogs.Requests().at(0).mode, support::FileDialogMode::kSave);
+}
+
+}  // namespace
+}  // namespace vimo::core
