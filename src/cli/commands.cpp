@@ -9,8 +9,12 @@ constexpr Command kCommands[] = {
     {"new", "[--force] FILE", "write a panel file with every known record at its defaults", RunNew},
     {"dump", "FILE", "print a panel file's header, directory and records as JSON", RunDump},
     {"pack", "FILE.json -o FILE.vimo", "build a panel file from such JSON", RunPack},
-    {"sim", "symbols | run --ms N [--set NAME=VALUE...] [--read NAME...]",
-     "list the simulated program's symbols, or run it N simulated ms and print values", RunSim},
+    {"sim",
+     "symbols [--tree[=globals|scalars|arrays|registers]] | run --ms N [--set NAME=VALUE...] "
+     "[--read NAME...]",
+     "list the simulated program's symbols (or the symbol tree with full names), or run it N "
+     "simulated ms and print values",
+     RunSim},
 };
 
 }  // namespace

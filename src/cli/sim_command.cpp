@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "symbol_tree_listing.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/demo_program.h"
 #include "vimo/backends/sim/device_profile.h"
@@ -32,6 +34,8 @@ struct SimOptions {
     long long ms = -1;
     std::vector<std::string> reads;
     std::vector<std::pair<std::string, long long>> writes;
+    // symbols --tree[=KIND]: the symbol catalogue's tree instead of the host's list.
+    std::optional<target::SymbolTreeKind> tree;
 };
 
 bool ParseNumber(const std::string& text, long long& value) {
@@ -195,6 +199,11 @@ bool ParseOptions(std::span<const std::string> args, bool run, SimOptions& optio
             options.segmented = true;
         } else if (arg == "--relinked") {
             options.relinked = true;
+        } else if (!run && (arg == "--tree" || arg.starts_with("--tree="))) {
+            options.tree = ParseTreeKind(arg.size() > 7 ? std::string_view(arg).substr(7) : "");
+            if (!options.tree) {
+                return false;
+            }
         } else if (run && arg == "--ms" && i + 1 < args.size()) {
             if (!ParseNumber(args[++i], options.ms) || options.ms < 0 || options.ms > kMaxRunMs) {
                 return false;
@@ -225,6 +234,14 @@ int RunSymbols(std::span<const std::string> args) {
         return Usage("sim");
     }
     SimRig rig(options);
+    if (options.tree) {
+        const bool complete = PrintSymbolTree(rig.session.DebuggerServices(),
+                                              rig.session.ProjectServices(), *options.tree);
+        if (std::fflush(stdout) != 0) {
+            return Fail("sim", "cannot write the tree");
+        }
+        return complete ? 0 : Fail("sim", "some tree items are not found again by their names");
+    }
     std::vector<vh::SymbolInfo> symbols;
     if (support::Failed(rig.symbols->EnumSymbols(vh::symbol_filter::kAllKinds,
                                                  vh::symbol_filter::kAnySpace, symbols))) {

@@ -118,4 +118,23 @@ TEST_F(CliTest, VersionAndHelp) {
     EXPECT_NE(Run("no-such-command").status, 0);
 }
 
+TEST_F(CliTest, SimSymbolsTreePrintsFullNamesAsASelectionReadsThem) {
+    const Outcome tree = Run("sim symbols --tree");
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    for (const char* line : {"\n  active_gains->kp ", "\n    axes[1].velocity ", "\n    grid[1,2] ",
+                             "\n    raw_word.bytes[1] ", "\n    telemetry.last.position "}) {
+        EXPECT_NE(tree.out.find(line), std::string::npos) << line;
+    }
+    for (const char* absent : {"\nWREG0 ", "\n__SP_init ", "\nlookup ", "(not found)"}) {
+        EXPECT_EQ(tree.out.find(absent), std::string::npos) << absent;
+    }
+
+    const Outcome registers = Run("sim symbols --tree=registers");
+    ASSERT_EQ(registers.status, 0) << registers.err;
+    EXPECT_NE(registers.out.find("\nACCA "), std::string::npos);
+    EXPECT_EQ(registers.out.find("\nsetpoint "), std::string::npos);
+
+    EXPECT_EQ(Run("sim symbols --tree=everything").status, 2);
+}
+
 }  // namespace
