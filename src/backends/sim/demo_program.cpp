@@ -461,6 +461,9 @@ ProgramImage MakeDemoProgram(DemoBuild build) {
     // Declared int[4][8] but listed with 32 bytes (an object file that lost its tail).
     b.Global("lookup", ArrayType(Int(), {4, 8}));
     b.LastSymbol().reportedSize = 32;
+    // Trim gains by axis, range, direction and speed: four dimensions, the most the host gives.
+    b.Global("gain_map", ArrayType(ScalarType(tc::kUnsignedChar, 1), {2, 3, 2, 2}),
+             std::vector<std::uint8_t>(24, 128));
 
     ProgramImage image = b.Build();
     image.model = std::make_shared<DemoModel>(image);

@@ -167,6 +167,12 @@ TEST(SimSymbols, DimensionsMembersRegistersAndFloatOption) {
     ASSERT_EQ(f.Symbols()->GetArrayDimensions("lookup", dims, count), support::S_OK);
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(dims[0] * dims[1] * 2, 64u);  // more than the 32 bytes listed
+    ASSERT_EQ(f.Symbols()->GetArrayDimensions("gain_map", dims, count), support::S_OK);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(dims, (std::array<std::uint32_t, 4>{2, 3, 2, 2}));
+    ASSERT_EQ(f.Symbols()->GetArrayDimensions("gain_map[1,2]", dims, count), support::S_OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(f.Find("gain_map[1,2,1,0]").address, f.Find("gain_map").address + 12 + 8 + 2);
     ASSERT_EQ(f.Symbols()->GetArrayDimensions("setpoint", dims, count), support::S_OK);
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(f.Symbols()->GetArrayDimensions("nope", dims, count), support::E_FAIL);
