@@ -20,7 +20,8 @@ namespace {
 // Real-time reads waiting for the next Poll; more are refused as busy.
 constexpr std::size_t kMaxPendingReads = 64;
 
-bool Overlaps(const vimo::host::MemoryItem& item, std::uint32_t address, std::uint32_t size) {
+// Whether item lies wholly inside [address, address + size).
+bool Inside(const vimo::host::MemoryItem& item, std::uint32_t address, std::uint32_t size) {
     const std::uint64_t itemEnd = std::uint64_t{item.address} + item.size;
     const std::uint64_t end = std::uint64_t{address} + size;
     return item.address >= address && itemEnd <= end;
@@ -54,9 +55,8 @@ void SimCore::PowerOff() {
     std::lock_guard lock(mutex_);
     alive_ = false;
     running_ = false;
-    runStateSinks_.clear();
-    watches_.clear();
-    receivers_.clear();
+    listeners_.Clear();
+    capture_.Clear();
     pendingReads_.clear();
     sessions_.clear();
     windows_.reset();
@@ -124,19 +124,7 @@ PointerReader SimCore::Pointers() const {
 
 void SimCore::QueueHostEvent(Outbox& out, std::uint32_t code,
                              std::shared_ptr<vimo::host::IHostObject> data) {
-    std::vector<std::pair<std::shared_ptr<vimo::host::IEventSink>,
-                          std::shared_ptr<vimo::host::IHostObject>>>
-        targets;
-    for (const RunStateRegistration& r : runStateSinks_) {
-        const bool known = std::any_of(targets.begin(), targets.end(),
-                                       [&](const auto& t) { return t.first == r.sink; });
-        if (r.count > 0 && !known) {
-            targets.emplace_back(r.sink, r.source);
-        }
-    }
-    for (auto& [sink, source] : targets) {
-        out.ui.push_back([sink, source, code, data] { sink->OnEvent(source, code, data); });
-    }
+    listeners_.DeliverEvent(code, std::move(data), out.ui);
 }
 
 void SimCore::QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail) {
@@ -198,9 +186,7 @@ HResult SimCore::Reset() {
         running_ = false;
         ticks_ = 0;
         InitialiseMemory();
-        for (CaptureChannel& channel : capture_) {
-            channel.samples.clear();
-        }
+        capture_.DropSamples();
         QueueHostEvent(out, vimo::host::kEventTargetReset, nullptr);
         QueueRunState(out, vimo::host::kRunStateHalted, kHaltDetailReset);
     }
@@ -237,7 +223,12 @@ void SimCore::Tick(Outbox& out) {
     }
     ++ticks_;
     if (tool_ == DebugToolKind::Probe) {
-        SampleCapture(out);
+        capture_.Sample(
+            ticks_, config_.captureEventTicks,
+            [this](std::uint32_t address, std::uint32_t size) {
+                return ReadDataLocked(address, size);
+            },
+            out.event);
         if (config_.runtimeWatchTicks != 0 && ticks_ % config_.runtimeWatchTicks == 0) {
             CompareWatches(out, true);
         }
@@ -254,69 +245,28 @@ void SimCore::Tick(Outbox& out) {
     }
 }
 
-void SimCore::SampleCapture(Outbox& out) {
-    const bool anyReceiver = std::any_of(receivers_.begin(), receivers_.end(),
-                                         [](const Receiver& r) { return r.enabled; });
-    if (!anyReceiver || capture_.empty()) {
-        return;
-    }
-    for (CaptureChannel& channel : capture_) {
-        const auto bytes = ReadDataLocked(channel.address, channel.size);
-        channel.samples.insert(channel.samples.end(), bytes.begin(), bytes.end());
-    }
-    if (config_.captureEventTicks == 0 || ticks_ % config_.captureEventTicks != 0) {
-        return;
-    }
-    std::map<std::uint8_t, TriggerDataObject::Channel> channels;
-    for (CaptureChannel& channel : capture_) {
-        auto& entry = channels[channel.channel];
-        entry.elementSize = channel.size;
-        entry.values.insert(entry.values.end(), channel.samples.begin(), channel.samples.end());
-        channel.samples.clear();
-    }
-    auto data = std::make_shared<TriggerDataObject>(std::move(channels));
-    for (const Receiver& r : receivers_) {
-        if (r.enabled) {
-            out.event.push_back([receiver = r.receiver, data] { receiver->OnTrigger(data); });
-        }
-    }
+std::vector<std::uint8_t> SimCore::ReadItemLocked(const vimo::host::MemoryItem& item) const {
+    return ReadDataLocked(item.address, item.size);
 }
 
 void SimCore::CompareWatches(Outbox& out, bool onlyRuntimeWatch) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // runtime-watch ranges
-    if (onlyRuntimeWatch) {
-        const SymbolTable symbols = Symbols();
-        for (const std::string& name : watchNames_) {
-            ResolvedSymbol symbol;
-            if (support::Succeeded(
-                    symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
-                entries.emplace_back(symbol.address, symbol.size);
-            }
+    const SymbolTable symbols = Symbols();
+    for (const std::string& name : watchNames_) {
+        ResolvedSymbol symbol;
+        if (support::Succeeded(
+                symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
+            entries.emplace_back(symbol.address, symbol.size);
         }
     }
-    for (WatchRegistration& watch : watches_) {
-        std::vector<vimo::host::MemoryItem> changed;
-        for (std::size_t i = 0; i < watch.items.size(); ++i) {
-            const vimo::host::MemoryItem& item = watch.items[i];
-            if (onlyRuntimeWatch &&
-                std::none_of(entries.begin(), entries.end(),
-                             [&](const auto& e) { return Overlaps(item, e.first, e.second); })) {
-                continue;
-            }
-            auto now = ReadDataLocked(item.address, item.size);
-            if (now != watch.seen[i]) {
-                watch.seen[i] = std::move(now);
-                changed.push_back(item);
-            }
-        }
-        if (!changed.empty()) {
-            auto event = std::make_shared<MemoryChangeEventObject>(
-                std::make_shared<MemoryItemsObject>(std::move(changed)));
-            out.event.push_back([sink = watch.sink, source = watch.source, event] {
-                sink->OnEvent(source, vimo::host::kEventData, event);
-            });
-        }
-    }
+    const auto inEntries = [&](const vimo::host::MemoryItem& item) {
+        return !onlyRuntimeWatch || std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+            return Inside(item, e.first, e.second);
+        });
+    };
+    listeners_.DeliverChanges(
+        [this](const vimo::host::MemoryItem& item) { return ReadItemLocked(item); }, inEntries,
+        out.event);
 }
 
 void SimCore::AnswerReads(Outbox& out) {
@@ -569,26 +519,13 @@ HResult SimCore::Register(std::shared_ptr<vimo::host::IHostObject> source, const
         return E_FAIL;
     }
     if (!items) {
-        for (RunStateRegistration& r : runStateSinks_) {
-            if (r.registry == registry && r.sink == sink) {
-                ++r.count;
-                return S_OK;
-            }
-        }
-        runStateSinks_.push_back({registry, std::move(source), std::move(sink), 1});
+        listeners_.AddEventSink(registry, std::move(source), std::move(sink));
         return S_OK;
     }
-    WatchRegistration watch;
-    watch.registry = registry;
-    watch.source = source ? source : dataMemorySource_;
-    watch.sink = std::move(sink);
-    watch.handle = std::move(items);
-    watch.items = *copy;
-    for (const vimo::host::MemoryItem& item : watch.items) {
-        watch.seen.push_back(ReadDataLocked(item.address, item.size));
-    }
-    registrationLog_.push_back({true, watch.items});
-    watches_.push_back(std::move(watch));
+    listeners_.AddWatch(
+        registry, source ? std::move(source) : dataMemorySource_, std::move(sink), std::move(items),
+        std::move(*copy),
+        [this](const vimo::host::MemoryItem& item) { return ReadItemLocked(item); });
     return S_OK;
 }
 
@@ -598,27 +535,9 @@ HResult SimCore::Unregister(const void* registry, std::shared_ptr<vimo::host::IE
     if (!alive_) {
         return E_FAIL;
     }
-    if (!items) {
-        const auto it =
-            std::find_if(runStateSinks_.begin(), runStateSinks_.end(),
-                         [&](const auto& r) { return r.registry == registry && r.sink == sink; });
-        if (it == runStateSinks_.end()) {
-            return S_FALSE;
-        }
-        if (--it->count == 0) {
-            runStateSinks_.erase(it);
-        }
-        return S_OK;
-    }
-    const auto it = std::find_if(watches_.begin(), watches_.end(), [&](const auto& w) {
-        return w.registry == registry && w.sink == sink && w.handle == items;
-    });
-    if (it == watches_.end()) {
-        return S_FALSE;
-    }
-    registrationLog_.push_back({false, it->items});
-    watches_.erase(it);
-    return S_OK;
+    const bool removed = items ? listeners_.RemoveWatch(registry, sink, items)
+                               : listeners_.RemoveEventSink(registry, sink);
+    return removed ? S_OK : S_FALSE;
 }
 
 HResult SimCore::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
@@ -626,14 +545,7 @@ HResult SimCore::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
     if (!alive_) {
         return E_FAIL;
     }
-    bool any = false;
-    for (const WatchRegistration& watch : watches_) {
-        if (watch.sink == sink) {
-            viewRefreshes_.insert(viewRefreshes_.end(), watch.items.begin(), watch.items.end());
-            any = true;
-        }
-    }
-    return any ? S_OK : S_FALSE;
+    return listeners_.NotifyViews(sink) ? S_OK : S_FALSE;
 }
 
 // ---------------------------------------------------------------- tools and components
@@ -700,43 +612,17 @@ HResult SimCore::RegisterReceiver(const std::string& name, std::uint32_t flags,
     if (!alive_) {
         return E_FAIL;
     }
-    if (!receiver) {
-        return E_INVALIDARG;
-    }
-    cookie = nextCookie_++;
-    receivers_.push_back({cookie, name, flags, std::move(receiver), false});
-    return S_OK;
+    return capture_.RegisterReceiver(name, flags, std::move(receiver), cookie);
 }
 
 HResult SimCore::EnableReceiver(std::uint32_t cookie, std::uint32_t state) {
     std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return E_FAIL;
-    }
-    if (state != vimo::host::kReceiverEnable && state != vimo::host::kReceiverDisable) {
-        return E_INVALIDARG;
-    }
-    for (Receiver& r : receivers_) {
-        if (r.cookie == cookie) {
-            r.enabled = state == vimo::host::kReceiverEnable;
-            return S_OK;
-        }
-    }
-    return E_INVALIDARG;
+    return alive_ ? capture_.EnableReceiver(cookie, state) : E_FAIL;
 }
 
 HResult SimCore::UnregisterReceiver(std::uint32_t cookie) {
     std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const auto it = std::find_if(receivers_.begin(), receivers_.end(),
-                                 [&](const Receiver& r) { return r.cookie == cookie; });
-    if (it == receivers_.end()) {
-        return E_INVALIDARG;
-    }
-    receivers_.erase(it);
-    return S_OK;
+    return alive_ ? capture_.UnregisterReceiver(cookie) : E_FAIL;
 }
 
 HResult SimCore::CaptureEntries(std::vector<vimo::host::DataCaptureEntry>& out) {
@@ -745,9 +631,7 @@ HResult SimCore::CaptureEntries(std::vector<vimo::host::DataCaptureEntry>& out) 
     if (!alive_ || tool_ != DebugToolKind::Probe) {
         return E_FAIL;
     }
-    for (const CaptureChannel& channel : capture_) {
-        out.push_back({channel.address, channel.channel});
-    }
+    out = capture_.Entries();
     return S_OK;
 }
 
@@ -771,16 +655,17 @@ HResult SimCore::WatchEntries(std::vector<vimo::host::RuntimeWatchEntry>& out) {
 // ---------------------------------------------------------------- facade
 
 void SimCore::ResolveCaptureLocked() {
-    capture_.clear();
+    std::vector<CaptureFeed::Channel> channels;
     const SymbolTable symbols = Symbols();
     for (const CaptureEntryConfig& entry : captureConfig_) {
         ResolvedSymbol symbol;
         if (support::Succeeded(
                 symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol)) &&
             symbol.size >= 1 && symbol.size <= 8) {
-            capture_.push_back({entry.symbol, entry.channel, symbol.address, symbol.size, {}});
+            channels.push_back({entry.channel, symbol.address, symbol.size});
         }
     }
+    capture_.SetChannels(std::move(channels));
 }
 
 void SimCore::LoadProgram(ProgramImage image) {
@@ -822,9 +707,7 @@ void SimCore::SelectDebugTool(DebugToolKind kind) {
         tool_ = kind;
         sessions_.clear();
         pendingReads_.clear();
-        for (CaptureChannel& channel : capture_) {
-            channel.samples.clear();
-        }
+        capture_.DropSamples();
         QueueHostEvent(out, vimo::host::kEventDebugToolChanged, nullptr);
     }
     Send(out);
@@ -954,12 +837,12 @@ SimResult SimCore::ReadVariable(const std::string& name, std::vector<std::uint8_
 
 std::vector<vimo::host::MemoryItem> SimCore::ViewRefreshes() {
     std::lock_guard lock(mutex_);
-    return viewRefreshes_;
+    return listeners_.ViewRefreshes();
 }
 
 std::vector<ItemRegistration> SimCore::ItemRegistrations() {
     std::lock_guard lock(mutex_);
-    return registrationLog_;
+    return listeners_.Registrations();
 }
 
 void SimCore::SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows) {

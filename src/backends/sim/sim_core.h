@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "capture_feed.h"
+#include "listeners.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/backends/sim/symbol_table.h"
 #include "vimo/host/events.h"
@@ -28,8 +30,8 @@ class NotifyRegistryObject;
 class SimCore : public std::enable_shared_from_this<SimCore> {
   public:
     struct Outbox {
-        std::vector<std::function<void()>> ui;
-        std::vector<std::function<void()>> event;
+        std::vector<Delivery> ui;
+        std::vector<Delivery> event;
     };
 
     SimCore(SimulatorConfig config, std::shared_ptr<Clock> clock,
@@ -115,34 +117,6 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     std::shared_ptr<ProjectServicesObject> project;
 
   private:
-    struct RunStateRegistration {
-        const void* registry = nullptr;
-        std::shared_ptr<vimo::host::IHostObject> source;
-        std::shared_ptr<vimo::host::IEventSink> sink;
-        std::uint32_t count = 0;
-    };
-    struct WatchRegistration {
-        const void* registry = nullptr;
-        std::shared_ptr<vimo::host::IHostObject> source;
-        std::shared_ptr<vimo::host::IEventSink> sink;
-        std::shared_ptr<vimo::host::IMemoryItems> handle;
-        std::vector<vimo::host::MemoryItem> items;
-        std::vector<std::vector<std::uint8_t>> seen;  // per item, at the last comparison
-    };
-    struct Receiver {
-        std::uint32_t cookie = 0;
-        std::string name;
-        std::uint32_t flags = 0;
-        std::shared_ptr<vimo::host::ITriggerReceiver> receiver;
-        bool enabled = false;
-    };
-    struct CaptureChannel {
-        std::string symbol;
-        std::uint8_t channel = 0;
-        std::uint32_t address = 0;  // physical
-        std::uint32_t size = 0;
-        std::vector<std::uint8_t> samples;  // since the last trigger event
-    };
     struct PendingRead {
         std::vector<std::uint32_t> addresses;
         std::vector<std::uint32_t> sizes;
@@ -156,14 +130,14 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     std::vector<std::uint8_t> ReadDataLocked(std::uint32_t address, std::uint32_t count) const;
     void InitialiseMemory();
     void Tick(Outbox& out);
-    void SampleCapture(Outbox& out);
+    void ResolveCaptureLocked();
     void CompareWatches(Outbox& out, bool onlyRuntimeWatch);
+    std::vector<std::uint8_t> ReadItemLocked(const vimo::host::MemoryItem& item) const;
     void AnswerReads(Outbox& out);
     void QueueHostEvent(Outbox& out, std::uint32_t code,
                         std::shared_ptr<vimo::host::IHostObject> data);
     void QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail);
     void HaltLocked(Outbox& out, std::uint32_t detail);
-    void ResolveCaptureLocked();
     void Send(Outbox& out);
     std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
         const std::shared_ptr<vimo::host::IMemoryItems>& items) const;
@@ -185,14 +159,9 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     std::uint64_t ticks_ = 0;
     Clock::Duration lastTick_{0};
     std::optional<std::uint64_t> breakpoint_;
-    std::vector<RunStateRegistration> runStateSinks_;
-    std::vector<WatchRegistration> watches_;
-    std::vector<ItemRegistration> registrationLog_;
-    std::vector<vimo::host::MemoryItem> viewRefreshes_;
-    std::vector<Receiver> receivers_;
-    std::uint32_t nextCookie_ = 1;
+    Listeners listeners_;
+    CaptureFeed capture_;
     std::vector<CaptureEntryConfig> captureConfig_;
-    std::vector<CaptureChannel> capture_;
     std::vector<std::string> watchNames_;
     std::set<std::uint32_t> sessions_;
     std::uint32_t nextSession_ = 1;

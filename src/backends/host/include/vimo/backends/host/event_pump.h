@@ -32,7 +32,8 @@ class EventPump final : public vimo::host::IEventDispatch {
     // Runs the user-interface tasks queued so far, and those they queue, on the calling thread.
     // Returns how many ran.
     std::size_t PumpUi();
-    // Blocks until the event thread has nothing queued and runs nothing.
+    // Blocks until the event thread has nothing queued and runs nothing. Never call it from a
+    // task on the event thread: that task is what it would wait for.
     void WaitEventThreadIdle();
     // Alternates PumpUi and WaitEventThreadIdle until both queues are empty.
     void Settle();

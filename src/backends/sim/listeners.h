@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/host/events.h"
+#include "vimo/host/memory_item_list.h"
+
+namespace vimo::backends::sim {
+
+// A delivery to the tool, run later by the dispatch without the simulator's lock.
+using Delivery = std::function<void()>;
+
+// Who listens to the simulator: the sinks of run-state and host events (registered without
+// items) and the watch items of memory-change events, with a record of every item registration
+// and of the items handed to the host's views. Not thread-safe: the simulator's lock guards it.
+class Listeners {
+  public:
+    // Reads the current bytes of a memory item (empty when it lies outside the memory).
+    using ItemReader = std::function<std::vector<std::uint8_t>(const vimo::host::MemoryItem&)>;
+    using ItemFilter = std::function<bool(const vimo::host::MemoryItem&)>;
+
+    // A sink registered twice with one registry needs two Unregisters.
+    void AddEventSink(const void* registry, std::shared_ptr<vimo::host::IHostObject> source,
+                      std::shared_ptr<vimo::host::IEventSink> sink);
+    // False when sink is not registered with registry.
+    bool RemoveEventSink(const void* registry, const std::shared_ptr<vimo::host::IEventSink>& sink);
+
+    // items are the registered list's items; read gives their bytes now, to compare with later.
+    void AddWatch(const void* registry, std::shared_ptr<vimo::host::IHostObject> source,
+                  std::shared_ptr<vimo::host::IEventSink> sink,
+                  std::shared_ptr<vimo::host::IMemoryItems> handle,
+                  std::vector<vimo::host::MemoryItem> items, const ItemReader& read);
+    // False when that list is not registered for sink with registry.
+    bool RemoveWatch(const void* registry, const std::shared_ptr<vimo::host::IEventSink>& sink,
+                     const std::shared_ptr<vimo::host::IMemoryItems>& handle);
+    // Records the items registered for sink as handed to the host's views; false when none.
+    bool NotifyViews(const std::shared_ptr<vimo::host::IEventSink>& sink);
+
+    // Deliveries of one event to every event sink, each sink once whatever number of registries
+    // it registered with.
+    void DeliverEvent(std::uint32_t code, std::shared_ptr<vimo::host::IHostObject> data,
+                      std::vector<Delivery>& out) const;
+    // Compares the watched items that pass filter with their bytes at the last comparison and
+    // adds one memory-change event per sink whose items changed.
+    void DeliverChanges(const ItemReader& read, const ItemFilter& filter,
+                        std::vector<Delivery>& out);
+
+    const std::vector<ItemRegistration>& Registrations() const { return log_; }
+    const std::vector<vimo::host::MemoryItem>& ViewRefreshes() const { return views_; }
+    void Clear();
+
+  private:
+    struct EventSink {
+        const void* registry = nullptr;
+        std::shared_ptr<vimo::host::IHostObject> source;
+        std::shared_ptr<vimo::host::IEventSink> sink;
+        std::uint32_t count = 0;
+    };
+    struct Watch {
+        const void* registry = nullptr;
+        std::shared_ptr<vimo::host::IHostObject> source;
+        std::shared_ptr<vimo::host::IEventSink> sink;
+        std::shared_ptr<vimo::host::IMemoryItems> handle;
+        std::vector<vimo::host::MemoryItem> items;
+        std::vector<std::vector<std::uint8_t>> seen;  // per item, at the last comparison
+    };
+
+    std::vector<EventSink> sinks_;
+    std::vector<Watch> watches_;
+    std::vector<ItemRegistration> log_;
+    std::vector<vimo::host::MemoryItem> views_;
+};
+
+}  // namespace vimo::backends::sim
