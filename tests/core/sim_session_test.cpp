@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "vimo/backends/host/host_session.h"
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/core/component_entry.h"
+#include "vimo/core/quorix_ui.h"
+#include "vimo/fakes/counting_wait_cursor.h"
+#include "vimo/fakes/fake_scheduler.h"
+#include "vimo/fakes/recording_panes.h"
+#include "vimo/fakes/scripted_file_dialog_service.h"
+#include "vimo/fakes/scripted_message_service.h"
+
+namespace vimo::core {
+namespace {
+
+namespace sim = backends::sim;
+using std::chrono::milliseconds;
+
+// The plug-in object in the headless host on the simulated target, with a stepped clock for
+// both the target and the tool window's timers, and recording panes.
+class SimSessionTest : public ::testing::Test {
+  protected:
+    explicit SimSessionTest(sim::DebugToolKind kind = sim::DebugToolKind::Simulator)
+        : simulator(Config(kind), clock, session.Dispatch()) {
+        session.AttachDebugger(simulator.DebuggerServices(), simulator.ProjectServices());
+        const auto entry = QuorixComponentEntry([this] {
+            ToolServices services;
+            services.messages = &messages;
+            services.fileDialogs = &dialogs;
+            services.scheduler = &scheduler;
+            services.waitCursor = &cursor;
+            services.panes = panes;
+            return services;
+        });
+        registry.Register(entry.progId, entry.create);
+        registry.Register(entry.versionIndependentProgId, entry.create);
+    }
+    static sim::SimulatorConfig Config(sim::DebugToolKind kind) {
+        sim::SimulatorConfig config;
+        config.debugTool = kind;
+        return config;
+    }
+
+    void SetUp() override {
+        auto plugin = registry.Create("QUORIX.CoQUORIXUI");
+        ASSERT_NE(plugin, nullptr);
+        ASSERT_EQ(session.LoadTool(plugin), support::S_OK);
+        tool = std::dynamic_pointer_cast<CQUORIXUI>(plugin);
+        ASSERT_NE(tool, nullptr);
+        panes->control->writeResult = 1;
+    }
+    void TearDown() override { session.UnloadTool(true); }
+
+    // Steps the target's clock and the tool window's timers together, delivering events.
+    void Step(int ms) {
+        for (int i = 0; i < ms; ++i) {
+            clock->Advance(milliseconds(1));
+            simulator.Poll();
+            scheduler.Advance(milliseconds(1));
+            session.Events().Settle();
+            scheduler.RunPosted();
+        }
+    }
+
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    backends::host::HostSession session;
+    sim::Simulator simulator;
+    backends::host::ToolRegistry registry;
+    fakes::ScriptedMessageService messages;
+    fakes::ScriptedFileDialogService dialogs;
+    fakes::FakeScheduler scheduler;
+    fakes::CountingWaitCursor cursor;
+    std::shared_ptr<fakes::RecordingPaneFactory> panes =
+        std::make_shared<fakes::RecordingPaneFactory>();
+    std::shared_ptr<CQUORIXUI> tool;
+};
+
+TEST_F(SimSessionTest, RunAndHaltFromTheToolbarFollowTheTargetsEvents) {
+    EXPECT_TRUE(session.Menu().Find(kMenuScaleGraphs).has_value());
+    EXPECT_EQ(tool->ToolIdentity(), host::kSimulatorToolId);
+    tool->OnCommand(kButtonRunHalt);
+    Step(1);
+    EXPECT_TRUE(simulator.IsRunning());
+    EXPECT_TRUE(tool->TargetRunning());
+    EXPECT_EQ(panes->log->Matching("control.WriteControlsHost").size(), 1u);
+    Step(20);
+    tool->OnCommand(kButtonRunHalt);
+    Step(1);
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_EQ(tool->Window().ToolbarState(), kToolbarHalted);
+    EXPECT_TRUE(panes->log->Contains("view.RefreshAllGraphs(host,-1)"));
+    EXPECT_TRUE(panes->log->Matching("control.ReadControlsHost").empty());
+    // A halt the tool did not prepare (the program stops by itself) refreshes no graphs.
+    panes->log->Clear();
+    simulator.SetBreakpoint(simulator.Ticks() + 5);
+    tool->OnCommand(kButtonRunHalt);
+    Step(10);
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_EQ(panes->log->Matching("view.RefreshAllGraphs").size(), 1u);
+}
+
+TEST_F(SimSessionTest, AFailedWriteWhenTheHostStartsTheTargetHaltsItAgain) {
+    panes->control->writeResult = -1;
+    std::shared_ptr<host::IDebugTool> debugTool;
+    simulator.DebuggerServices()->GetDebugTool(debugTool);
+    debugTool->Run();
+    Step(2);
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_FALSE(tool->TargetRunning());
+}
+
+TEST_F(SimSessionTest, HaltResetWriteRunOnTheSimulatedTarget) {
+    tool->OnCommand(kButtonRunHalt);
+    Step(10);
+    panes->log->Clear();
+    ASSERT_TRUE(tool->RuntimeChangeStep(254));
+    Step(49);
+    EXPECT_TRUE(simulator.IsRunning());
+    Step(1);
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_EQ(tool->RuntimeChangeState(), 16);
+    Step(300);
+    EXPECT_EQ(simulator.Ticks(), 0u);  // reset
+    EXPECT_EQ(tool->RuntimeChangeState(), 0);
+    EXPECT_FALSE(simulator.IsRunning());
+    Step(300);
+    EXPECT_TRUE(simulator.IsRunning());
+    // The run that ends the sequence writes the controls again.
+    EXPECT_EQ(panes->log->Matching("control.WriteControlsHost").size(), 1u);
+}
+
+TEST_F(SimSessionTest, WithoutADeviceTheLiveInstanceAsksToBeUnloaded) {
+    EXPECT_EQ(tool->Initialize(nullptr), support::S_FALSE);
+    simulator.SelectDevice(false);
+    EXPECT_EQ(tool->Initialize(nullptr), kErrorDeviceNotSupported);
+    const auto reports = session.Errors().Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, kErrorDeviceNotSupported);
+    EXPECT_EQ(reports[0].source, "IToolPlugin");
+    EXPECT_EQ(reports[0].description.substr(0, 66),
+              "The currently configured device is not supported by the VIMO tool.");
+}
+
+class ProbeSessionTest : public SimSessionTest {
+  protected:
+    ProbeSessionTest() : SimSessionTest(sim::DebugToolKind::Probe) {}
+};
+
+TEST_F(ProbeSessionTest, ARealtimeReadAllRunsTheChainThroughTheHostsEventThread) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(simulator.ReadVariable("uptime_ms", bytes).Ok());
+    std::shared_ptr<host::ISymbolServices> symbols;
+    simulator.DebuggerServices()->GetSymbolServices(symbols);
+    host::SymbolInfo uptime;
+    ASSERT_EQ(symbols->FindSymbol("uptime_ms", host::kGlobalScope, uptime), support::S_OK);
+    panes->control->script.realtimeReads = {{uptime.address, 4}};
+
+    tool->OnCommand(kButtonRunHalt);
+    Step(30);
+    ASSERT_TRUE(tool->RealtimeAvailable());
+    tool->OnCommand(kButtonRealtimeRead);
+    // The probe answers at its next poll, on the host's event thread; the worker applies the
+    // blocks and hands the next link back.
+    EXPECT_TRUE(tool->RequestPending());
+    Step(1);
+    while (tool->RequestPending() && scheduler.WaitForPosted()) {
+        scheduler.RunPosted();
+    }
+    EXPECT_FALSE(tool->RequestPending());
+    const auto applied = panes->log->Matching("control.ApplyRealtimeBlocks");
+    ASSERT_EQ(applied.size(), 1u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "control.ApplyRealtimeBlocks(0x%X:4)", uptime.address);
+    EXPECT_EQ(applied[0], expected);
+    tool->OnCommand(kButtonRunHalt);
+    Step(1);
+    EXPECT_FALSE(tool->Realtime().HasWorker());
+}
+
+}  // namespace
+}  // namespace vimo::core
