@@ -1,0 +1,223 @@
+// The control pane on the simulated target: the demo program's real symbol table through the
+// symbol catalogue, live memory, a stepped clock and a program reload.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pane_fixture.h"
+#include "vimo/backends/host/host_services.h"
+#include "vimo/backends/sim/clock.h"
+#include "vimo/backends/sim/demo_program.h"
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/controls/catalogue_symbols.h"
+#include "vimo/host/debug_tool.h"
+#include "vimo/host/event_dispatch.h"
+#include "vimo/target/symbol_catalogue.h"
+
+namespace vimo::controls {
+namespace {
+
+namespace sim = backends::sim;
+
+// Deliveries are queued and run only when a test asks.
+class QueuedDispatch final : public host::IEventDispatch {
+  public:
+    void PostToUi(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+    void PostToEventThread(std::function<void()> task) override {
+        tasks_.push_back(std::move(task));
+    }
+    void RunAll() {
+        while (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            task();
+        }
+    }
+
+  private:
+    std::deque<std::function<void()>> tasks_;
+};
+
+struct SimPane : testing::PaneHarness {
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
+    sim::Simulator simulator{sim::SimulatorConfig{}, clock, dispatch};
+    target::SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
+    CataloguePaneSymbols catalogueSymbols{catalogue};
+
+    SimPane() {
+        site->debugger = simulator.DebuggerServices();
+        site->project = simulator.ProjectServices();
+        site->itemLists = std::make_shared<backends::host::MemoryItemListFactory>();
+        Create(&catalogueSymbols, false);
+    }
+
+    std::uint32_t AddressOf(const std::string& name) {
+        target::VariableBinding binding;
+        EXPECT_TRUE(catalogue.Resolve(name, binding)) << name;
+        return binding.startAddress;
+    }
+    std::vector<std::uint8_t> Bytes(const std::string& name) {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(simulator.ReadVariable(name, bytes).Ok()) << name;
+        return bytes;
+    }
+    std::int64_t Signed16(const std::string& name) {
+        const auto b = Bytes(name);
+        return static_cast<std::int16_t>(b.at(0) | b.at(1) << 8);
+    }
+    void Poke16(const std::string& name, std::uint16_t value) {
+        ASSERT_TRUE(simulator
+                        .PokeData(AddressOf(name), {static_cast<std::uint8_t>(value),
+                                                    static_cast<std::uint8_t>(value >> 8)})
+                        .Ok());
+    }
+    void RunFor(int ms) {
+        std::shared_ptr<host::IDebugTool> tool;
+        ASSERT_TRUE(support::Succeeded(simulator.DebuggerServices()->GetDebugTool(tool)));
+        ASSERT_TRUE(support::Succeeded(tool->Run()));
+        clock->Advance(std::chrono::milliseconds(ms));
+        simulator.Poll();
+        ASSERT_TRUE(support::Succeeded(tool->Halt()));
+        dispatch->RunAll();
+    }
+};
+
+TEST(ControlPaneOnTheSimulator, AReleasedSliderWritesOnlyItsVariableAndHandsItsRangeToTheHost) {
+    SimPane f;
+    f.ConfigureSlider(1, {.symbol = "setpoint", .lower = -1000, .upper = 1000}, f.catalogueSymbols);
+    f.ConfigureSlider(2, {.symbol = "disturbance", .lower = -1000, .upper = 1000},
+                      f.catalogueSymbols);
+    const auto disturbance = f.Bytes("disturbance");
+    const auto registrationsBefore = f.simulator.ItemRegistrations().size();
+
+    f.pane->SliderMoved(1, 249);  // the value -250
+    f.pane->SliderLeftButtonUp(1, true);
+
+    EXPECT_EQ(f.Signed16("setpoint"), -250);
+    EXPECT_EQ(f.Bytes("disturbance"), disturbance);
+    const std::uint32_t setpoint = f.AddressOf("setpoint");
+    EXPECT_EQ(f.simulator.ViewRefreshes(), (std::vector<host::MemoryItem>{{setpoint, 2}}));
+    const auto registrations = f.simulator.ItemRegistrations();
+    ASSERT_EQ(registrations.size(), registrationsBefore + 2);
+    EXPECT_TRUE(registrations[registrationsBefore].registered);
+    EXPECT_EQ(registrations[registrationsBefore].items,
+              (std::vector<host::MemoryItem>{{setpoint, 2}}));
+    EXPECT_FALSE(registrations.back().registered);
+
+    // The program runs with the new setpoint.
+    f.RunFor(20);
+    EXPECT_EQ(f.Signed16("setpoint"), -250);
+}
+
+TEST(ControlPaneOnTheSimulator, ARefreshShowsTheValuesReadForSignedAndUnsignedSliders) {
+    SimPane f;
+    f.ConfigureSlider(1, {.symbol = "setpoint", .lower = -1000, .upper = 1000}, f.catalogueSymbols);
+    // Unsigned 0..60000: the limits in position space.
+    f.ConfigureSlider(2,
+                      {.symbol = "wave_amplitude",
+                       .range = slider_code::kUnsigned,
+                       .lower = 32767 - 60000,
+                       .upper = 32767},
+                      f.catalogueSymbols);
+    f.ConfigureSlider(3, {.symbol = "measured"}, f.catalogueSymbols);
+    f.Poke16("setpoint", static_cast<std::uint16_t>(-123));
+    f.Poke16("wave_amplitude", 50000);
+    f.RunFor(50);  // the plant moves "measured"
+    const std::int64_t measured = f.Signed16("measured");
+    ASSERT_NE(measured, 0);
+
+    EXPECT_EQ(f.pane->ReadControlsHost(), 3);
+    const Slider one = f.pane->SliderView(1);
+    EXPECT_EQ(one.valueText, "-123");
+    EXPECT_EQ(PositionToValue(one.settings, one.trackbar.Position()), -123);
+    const Slider two = f.pane->SliderView(2);
+    EXPECT_EQ(two.valueText, "50000");
+    EXPECT_EQ(PositionToValue(two.settings, two.trackbar.Position()), 50000);
+    EXPECT_EQ(f.pane->SliderView(3).valueText, std::to_string(measured));
+
+    // Writing them back leaves the target as it was read.
+    EXPECT_EQ(f.pane->WriteControlsHost(0), 3);
+    EXPECT_EQ(f.Signed16("setpoint"), -123);
+    EXPECT_EQ(static_cast<std::uint16_t>(f.Signed16("wave_amplitude")), 50000);
+}
+
+TEST(ControlPaneOnTheSimulator,
+     AfterAReloadMovedAndVanishedSymbolsDisableTheirControlsWarningOnce) {
+    SimPane f;
+    f.ConfigureSlider(1, {.symbol = "setpoint"}, f.catalogueSymbols);
+    f.ConfigureSlider(2, {.symbol = "manual_output"}, f.catalogueSymbols);
+    f.ConfigureSlider(3, {.symbol = "", .address = 0x0C00}, f.catalogueSymbols);
+    f.ConfigureBoolean(1, {.symbol = "trim", .size = boolean_code::kBits8}, f.catalogueSymbols);
+    ASSERT_EQ(f.pane->WriteControlsHost(0), 4);
+    ASSERT_TRUE(f.messages.Messages().empty());
+
+    f.simulator.LoadProgram(sim::MakeDemoProgram(sim::DemoBuild::Relinked));
+    f.dispatch->RunAll();
+    // The plug-in object forwards the host's "program loaded" as 0x34FD.
+    f.pane->OnPaneMessage(kPaneSymbolsLoaded);
+
+    const auto shown = f.messages.Messages();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0].text.find("Symbol properties have changed"), std::string::npos);
+    EXPECT_NE(shown[1].text.find("is no longer available"), std::string::npos);
+    EXPECT_EQ(f.pane->SliderView(1).settings.enabled, 0u);
+    EXPECT_EQ(f.pane->SliderView(2).settings.enabled, 0u);
+    EXPECT_EQ(f.pane->BooleanView(1).settings.enabled, 0u);
+    EXPECT_EQ(f.pane->SliderView(3).settings.enabled, 1u);
+    EXPECT_EQ(f.observer.forwarded, (std::vector<std::uint32_t>{0x34FD}));
+
+    // The next batch writes the absolute-address slider only, without a word.
+    f.messages.Clear();
+    EXPECT_EQ(f.pane->WriteControlsHost(0), 1);
+    EXPECT_TRUE(f.messages.Messages().empty());
+}
+
+TEST(ControlPaneOnTheSimulator, AVanishedSymbolAloneGivesTheOneWarningOnTheNextWrite) {
+    SimPane f;
+    f.ConfigureBoolean(1, {.symbol = "trim", .size = boolean_code::kBits8}, f.catalogueSymbols);
+    f.simulator.LoadProgram(sim::MakeDemoProgram(sim::DemoBuild::Relinked));
+    f.dispatch->RunAll();
+    EXPECT_EQ(f.pane->WriteControlsHost(0), 0);
+    ASSERT_EQ(f.messages.Messages().size(), 1u);
+    EXPECT_EQ(f.messages.Messages()[0].text,
+              "Warning! A symbol assigned to a Slider or Boolean control(s) is no longer "
+              "available. \nThe control(s) will be disabled and must be reconfigured.");
+}
+
+TEST(ControlPaneOnTheSimulator, TheBitMergeKeepsTheOtherBitsWhileTheProgramRuns) {
+    SimPane f;
+    f.ConfigureBoolean(1, {.symbol = "led_flags", .size = boolean_code::kBit1, .mask = 0x10},
+                       f.catalogueSymbols);
+    const std::uint32_t leds = f.AddressOf("led_flags");
+    ASSERT_TRUE(f.simulator.PokeData(leds, {0xA1}).Ok());
+    f.pane->BooleanClicked(1, true);
+    EXPECT_EQ(f.simulator.PeekData(leds, 1), (std::vector<std::uint8_t>{0xB1}));
+    f.pane->BooleanClicked(1, false);
+    EXPECT_EQ(f.simulator.PeekData(leds, 1), (std::vector<std::uint8_t>{0xA1}));
+
+    // The program drives the low three bits; the control's bit survives and reads back.
+    f.pane->BooleanClicked(1, true);
+    f.RunFor(1200);
+    EXPECT_EQ(f.simulator.PeekData(leds, 1)[0] & 0xF8, 0xB0);
+    f.pane->BooleanClicked(1, false);
+    f.pane->BooleanClicked(1, true);  // settingsChanged and state toggled back
+    ASSERT_TRUE(f.simulator.PokeData(leds, {0x07}).Ok());
+    EXPECT_EQ(f.pane->ReadControlsHost(), 1);
+    EXPECT_EQ(f.pane->BooleanView(1).buttonText, "OFF");
+
+    // A compiler bit variable over the same byte: its own mask.
+    f.ConfigureBoolean(2, {.symbol = "led_heartbeat", .size = boolean_code::kBit1, .mask = 0x01},
+                       f.catalogueSymbols);
+    f.pane->BooleanClicked(2, true);
+    EXPECT_EQ(f.simulator.PeekData(leds, 1), (std::vector<std::uint8_t>{0x07}));
+    f.pane->BooleanClicked(2, false);
+    EXPECT_EQ(f.simulator.PeekData(leds, 1), (std::vector<std::uint8_t>{0x06}));
+}
+
+}  // namespace
+}  // namespace vimo::controls
