@@ -1,0 +1,428 @@
+#include "vimo/ui/control_pane_widget.h"
+
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "vimo/controls/boolean_property_page_model.h"
+#include "vimo/ui/boolean_property_page.h"
+#include "vimo/ui/filtered_edit.h"
+#include "vimo/ui/page_widgets.h"
+#include "vimo/ui/property_sheet.h"
+#include "vimo/ui/slider_property_page.h"
+
+namespace vimo::ui {
+namespace {
+
+namespace text {
+constexpr int kSheetCaption = 64080;  // "Dynamic Data Control"
+constexpr int kResetAll = 64070;
+constexpr int kResetEnabled = 64071;
+constexpr int kResetDisabled = 64072;
+}  // namespace text
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QLineEdit* ValueEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFont(FilteredEdit::ValueFont());
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+QLineEdit* VariableEdit(QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFocusPolicy(Qt::NoFocus);
+    return edit;
+}
+
+bool OnGuiThread(const QObject* object) {
+    return QThread::currentThread() == object->thread();
+}
+
+}  // namespace
+
+// The events of one trackbar go to the pane with the slider's number.
+class PaneSliderEvents : public SliderEvents {
+  public:
+    PaneSliderEvents(controls::ControlPane*& pane, std::uint32_t number)
+        : pane_(pane), number_(number) {}
+    void MouseMove(bool inside, bool down) override {
+        if (pane_ != nullptr) {
+            pane_->SliderMouseMove(number_, inside, down);
+        }
+    }
+    void Moved(std::int32_t position) override {
+        if (pane_ != nullptr) {
+            pane_->SliderMoved(number_, position);
+        }
+    }
+    void LeftButtonUp(bool inside) override {
+        if (pane_ != nullptr) {
+            pane_->SliderLeftButtonUp(number_, inside);
+        }
+    }
+    void KeyUp(controls::SliderKey key) override {
+        if (pane_ != nullptr) {
+            pane_->SliderKeyUp(number_, key);
+        }
+    }
+    void RightButtonUp() override {
+        if (pane_ != nullptr) {
+            pane_->SliderRightButtonUp(number_);
+        }
+    }
+
+  private:
+    controls::ControlPane*& pane_;
+    std::uint32_t number_;
+};
+
+struct ControlPaneWidget::SliderColumn {
+    QGroupBox* box;
+    QCheckBox* check;
+    QLineEdit* value;
+    SliderWidget* trackbar;
+    QLineEdit* variable;
+    std::unique_ptr<PaneSliderEvents> events;
+};
+
+struct ControlPaneWidget::BooleanColumn {
+    QGroupBox* box;
+    QCheckBox* check;
+    QLineEdit* value;
+    QPushButton* button;
+    QLineEdit* variable;
+};
+
+ControlPaneWidget::ControlPaneWidget(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    auto* sliderRow = new QWidget(this);
+    auto* sliderLayout = new QHBoxLayout(sliderRow);
+    sliderLayout->setContentsMargins(0, 0, 0, 0);
+    booleanRow_ = new QWidget(this);
+    auto* booleanLayout = new QHBoxLayout(booleanRow_);
+    booleanLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(sliderRow, 3);
+    layout->addWidget(booleanRow_, 1);
+
+    for (std::uint32_t i = 0; i < controls::kColumnCount; ++i) {
+        const std::uint32_t number = i + 1;
+        auto column = std::make_unique<SliderColumn>();
+        column->box = new QGroupBox(sliderRow);
+        auto* v = new QVBoxLayout(column->box);
+        v->setContentsMargins(4, 4, 4, 4);
+        column->check = new QCheckBox(column->box);
+        column->value = ValueEdit(column->box);
+        column->trackbar = new SliderWidget(column->box);
+        column->trackbar->setMinimumHeight(160);
+        column->variable = VariableEdit(column->box);
+        column->events = std::make_unique<PaneSliderEvents>(pane_, number);
+        column->trackbar->SetEvents(column->events.get());
+        v->addWidget(column->check);
+        v->addWidget(column->value);
+        v->addWidget(column->trackbar, 1, Qt::AlignHCenter);
+        v->addWidget(column->variable);
+        sliderLayout->addWidget(column->box);
+        connect(column->check, &QCheckBox::clicked, this, [this, number](bool checked) {
+            if (pane_ != nullptr) {
+                pane_->EnableCheckClicked(controls::ColumnKind::Slider, number, checked);
+            }
+        });
+        sliders_[i] = std::move(column);
+
+        auto boolean = std::make_unique<BooleanColumn>();
+        boolean->box = new QGroupBox(booleanRow_);
+        auto* b = new QVBoxLayout(boolean->box);
+        b->setContentsMargins(4, 4, 4, 4);
+        boolean->check = new QCheckBox(boolean->box);
+        boolean->value = ValueEdit(boolean->box);
+        boolean->button = new QPushButton(boolean->box);
+        boolean->button->setCheckable(true);
+        boolean->button->installEventFilter(this);
+        boolean->variable = VariableEdit(boolean->box);
+        b->addWidget(boolean->check);
+        b->addWidget(boolean->value);
+        b->addWidget(boolean->button);
+        b->addWidget(boolean->variable);
+        booleanLayout->addWidget(boolean->box);
+        connect(boolean->check, &QCheckBox::clicked, this, [this, number](bool checked) {
+            if (pane_ != nullptr) {
+                pane_->EnableCheckClicked(controls::ColumnKind::Boolean, number, checked);
+            }
+        });
+        connect(boolean->button, &QPushButton::clicked, this, [this, number](bool pressed) {
+            if (pane_ != nullptr) {
+                pane_->BooleanClicked(number, pressed);
+            }
+        });
+        booleans_[i] = std::move(boolean);
+    }
+}
+
+ControlPaneWidget::~ControlPaneWidget() = default;
+
+void ControlPaneWidget::SetPane(controls::ControlPane* pane, Services services) {
+    pane_ = pane;
+    services_ = std::move(services);
+    ShowAll();
+}
+
+void ControlPaneWidget::ShowAll() {
+    for (std::uint32_t number = 1; number <= controls::kColumnCount; ++number) {
+        ShowColumn(controls::ColumnKind::Slider, number);
+        ShowColumn(controls::ColumnKind::Boolean, number);
+    }
+}
+
+void ControlPaneWidget::ShowColumn(controls::ColumnKind kind, std::uint32_t number) {
+    if (pane_ == nullptr || number < 1 || number > controls::kColumnCount) {
+        return;
+    }
+    if (kind == controls::ColumnKind::Slider) {
+        const controls::Slider view = pane_->SliderView(number);
+        SliderColumn& c = *sliders_[number - 1];
+        const bool enabled = view.settings.enabled != 0;
+        c.check->setText(Q(view.caption));
+        c.check->setChecked(enabled);
+        c.value->setText(Q(view.valueText));
+        c.value->setToolTip(Q(view.valueToolTip));
+        c.value->setEnabled(enabled);
+        c.variable->setText(Q(view.variableText));
+        c.variable->setToolTip(Q(view.variableText));
+        c.variable->setEnabled(enabled);
+        c.trackbar->Show(view.trackbar);
+        c.trackbar->setToolTip(Q(view.trackbarToolTip));
+        c.trackbar->setEnabled(enabled);
+        return;
+    }
+    const controls::BooleanControl view = pane_->BooleanView(number);
+    BooleanColumn& c = *booleans_[number - 1];
+    const bool enabled = view.settings.enabled != 0;
+    c.check->setText(Q(view.caption));
+    c.check->setChecked(enabled);
+    c.value->setText(Q(view.valueText));
+    c.value->setToolTip(Q(view.valueToolTip));
+    c.value->setEnabled(enabled);
+    c.button->setText(Q(view.buttonText));
+    c.button->setChecked(view.pressed);
+    c.button->setToolTip(Q(view.buttonToolTip));
+    c.button->setEnabled(enabled);
+    c.variable->setText(Q(view.variableText));
+    c.variable->setToolTip(Q(view.variableText));
+    c.variable->setEnabled(enabled);
+}
+
+void ControlPaneWidget::ColumnChanged(const controls::ColumnChange& change) {
+    if (OnGuiThread(this)) {
+        ShowColumn(change.kind, change.number);
+        return;
+    }
+    // A worker applied values: show them on the GUI thread, never waiting for it.
+    QPointer<ControlPaneWidget> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, change] {
+            if (self != nullptr) {
+                self->ShowColumn(change.kind, change.number);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void ControlPaneWidget::Repaint() {
+    for (const auto& c : sliders_) {
+        c->trackbar->update();
+    }
+    update();
+}
+
+void ControlPaneWidget::OpenPropertySheet(controls::ColumnKind kind, std::uint32_t number) {
+    // Not from inside the widget's own mouse or key handler: the sheet runs modally.
+    QTimer::singleShot(0, this, [this, kind, number] { RunSheet(kind, number); });
+}
+
+void ControlPaneWidget::ForwardToPages(std::uint32_t) {
+    // The open pages work on copies; the symbol check of the next batch catches what the host
+    // changed meanwhile.
+}
+
+void ControlPaneWidget::ShowResetMenu() {
+    QMenu menu(this);
+    QAction* all = menu.addAction(Text(text::kResetAll));
+    QAction* enabled = menu.addAction(Text(text::kResetEnabled));
+    QAction* disabled = menu.addAction(Text(text::kResetDisabled));
+    emit ResetMenuOpened(&menu);
+    QAction* chosen = menu.exec(QCursor::pos());
+    if (pane_ == nullptr || chosen == nullptr) {
+        return;
+    }
+    if (chosen == all) {
+        pane_->ResetControls(controls::ResetWhich::All);
+    } else if (chosen == enabled) {
+        pane_->ResetControls(controls::ResetWhich::EnabledOnly);
+    } else if (chosen == disabled) {
+        pane_->ResetControls(controls::ResetWhich::DisabledOnly);
+    }
+}
+
+void ControlPaneWidget::RunSheet(controls::ColumnKind kind, std::uint32_t number) {
+    if (pane_ == nullptr || sheetOpen_ || services_.messages == nullptr) {
+        return;
+    }
+    sheetOpen_ = true;
+    if (kind == controls::ColumnKind::Slider) {
+        RunSliderSheet(number);
+    } else {
+        RunBooleanSheet(number);
+    }
+    sheetOpen_ = false;
+}
+
+void ControlPaneWidget::RunSliderSheet(std::uint32_t number) {
+    const target::MemoryLimits limits =
+        services_.memoryLimits ? services_.memoryLimits() : target::MemoryLimits{};
+    std::vector<std::unique_ptr<controls::SliderPropertyPageModel>> models;
+    PropertySheet sheet(Text(text::kSheetCaption), this);
+    int shown = 0;
+    for (controls::SliderSettings copy : pane_->SliderSheetCopies()) {
+        copy.memory = limits;
+        const std::string caption = pane_->SliderView(copy.number).caption;
+        const bool clicked = copy.number == number;
+        models.push_back(std::make_unique<controls::SliderPropertyPageModel>(
+            std::move(copy), caption, services_.symbols, *services_.messages));
+        auto* page = new SliderPropertyPage(*models.back(), &sheet);
+        sheet.AddPage(page, Q(caption), [page] { return page->Apply(); });
+        if (clicked) {
+            shown = static_cast<int>(models.size()) - 1;
+        }
+    }
+    if (models.empty()) {
+        return;
+    }
+    sheet.ShowPage(shown);
+    emit SheetOpened(&sheet);
+    sheet.exec();
+    std::size_t taken = 0;
+    switch (sheet.Result()) {
+        case PropertySheet::Outcome::kAccepted:
+            taken = models.size();
+            break;
+        case PropertySheet::Outcome::kClosedAfterFailure:
+            taken = static_cast<std::size_t>(sheet.LastPage()) + 1;
+            break;
+        case PropertySheet::Outcome::kCancelled:
+            return;
+    }
+    std::vector<controls::SliderSettings> copies;
+    for (std::size_t i = 0; i < taken; ++i) {
+        copies.push_back(models[i]->Settings());
+    }
+    pane_->ApplySliderSheet(copies);
+}
+
+void ControlPaneWidget::RunBooleanSheet(std::uint32_t number) {
+    const target::MemoryLimits limits =
+        services_.memoryLimits ? services_.memoryLimits() : target::MemoryLimits{};
+    std::vector<std::unique_ptr<controls::BooleanPropertyPageModel>> models;
+    PropertySheet sheet(Text(text::kSheetCaption), this);
+    int shown = 0;
+    for (controls::BooleanSettings copy : pane_->BooleanSheetCopies()) {
+        copy.memory = limits;
+        const std::string caption = pane_->BooleanView(copy.number).caption;
+        const bool clicked = copy.number == number;
+        models.push_back(std::make_unique<controls::BooleanPropertyPageModel>(
+            std::move(copy), caption, services_.symbols, *services_.messages));
+        auto* page = new BooleanPropertyPage(*models.back(), &sheet);
+        sheet.AddPage(page, Q(caption), [page] { return page->Apply(); });
+        if (clicked) {
+            shown = static_cast<int>(models.size()) - 1;
+        }
+    }
+    if (models.empty()) {
+        return;
+    }
+    sheet.ShowPage(shown);
+    emit SheetOpened(&sheet);
+    sheet.exec();
+    std::size_t taken = 0;
+    switch (sheet.Result()) {
+        case PropertySheet::Outcome::kAccepted:
+            taken = models.size();
+            break;
+        case PropertySheet::Outcome::kClosedAfterFailure:
+            taken = static_cast<std::size_t>(sheet.LastPage()) + 1;
+            break;
+        case PropertySheet::Outcome::kCancelled:
+            return;
+    }
+    std::vector<controls::BooleanSettings> copies;
+    for (std::size_t i = 0; i < taken; ++i) {
+        copies.push_back(models[i]->Settings());
+    }
+    pane_->ApplyBooleanSheet(copies);
+}
+
+QRect ControlPaneWidget::BooleanArea() const {
+    return booleanRow_->geometry();
+}
+
+void ControlPaneWidget::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    if (pane_ != nullptr) {
+        pane_->PaneRightClick(BooleanArea().contains(event->pos()));
+    }
+}
+
+bool ControlPaneWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        for (const auto& c : booleans_) {
+            if (watched == c->button) {
+                if (pane_ != nullptr) {
+                    const int index = static_cast<int>(&c - &booleans_[0]);
+                    pane_->OnControlNotification(controls::kBooleanConfigure,
+                                                 controls::kBooleanIds[index].control);
+                }
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QCheckBox* ControlPaneWidget::SliderCheck(std::uint32_t n) const {
+    return sliders_[n - 1]->check;
+}
+QLineEdit* ControlPaneWidget::SliderValue(std::uint32_t n) const {
+    return sliders_[n - 1]->value;
+}
+SliderWidget* ControlPaneWidget::Trackbar(std::uint32_t n) const {
+    return sliders_[n - 1]->trackbar;
+}
+QLineEdit* ControlPaneWidget::SliderVariable(std::uint32_t n) const {
+    return sliders_[n - 1]->variable;
+}
+QCheckBox* ControlPaneWidget::BooleanCheck(std::uint32_t n) const {
+    return booleans_[n - 1]->check;
+}
+QLineEdit* ControlPaneWidget::BooleanValue(std::uint32_t n) const {
+    return booleans_[n - 1]->value;
+}
+QPushButton* ControlPaneWidget::Button(std::uint32_t n) const {
+    return booleans_[n - 1]->button;
+}
+QLineEdit* ControlPaneWidget::BooleanVariable(std::uint32_t n) const {
+    return booleans_[n - 1]->variable;
+}
+
+}  // namespace vimo::ui

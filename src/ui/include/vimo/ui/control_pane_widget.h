@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "vimo/controls/control_pane.h"
+#include "vimo/controls/slider_property_page_model.h"
+#include "vimo/support/message_service.h"
+#include "vimo/target/binding_settings.h"
+#include "vimo/ui/slider_widget.h"
+
+namespace vimo::ui {
+
+class PropertySheet;
+
+// The "Dynamic Data Control" pane on screen: nine slider columns above nine ON/OFF columns,
+// each with its enable check box (the caption), value edit, trackbar or button and variable
+// edit, showing the ControlPane's state and forwarding the user's actions to it. It is the
+// pane's observer: column changes that come from a worker are shown on the GUI thread. Right
+// clicks open the property sheets (one page per enabled column) and the reset menu.
+//
+// Create on the GUI thread; SetPane before it is shown. The pane and the services outlive it.
+class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
+    Q_OBJECT
+
+  public:
+    struct Services {
+        support::MessageService* messages = nullptr;
+        controls::PageSymbolSource* symbols = nullptr;
+        // The data memory's limits for the property pages' address checks.
+        std::function<target::MemoryLimits()> memoryLimits;
+    };
+
+    explicit ControlPaneWidget(QWidget* parent = nullptr);
+    ~ControlPaneWidget() override;
+
+    void SetPane(controls::ControlPane* pane, Services services);
+    // Shows every column again.
+    void ShowAll();
+
+    // ControlPaneObserver
+    void ColumnChanged(const controls::ColumnChange& change) override;
+    void Repaint() override;
+    void OpenPropertySheet(controls::ColumnKind kind, std::uint32_t number) override;
+    void ForwardToPages(std::uint32_t message) override;
+    void ShowResetMenu() override;
+
+    // The column widgets, numbered 1..9.
+    QCheckBox* SliderCheck(std::uint32_t number) const;
+    QLineEdit* SliderValue(std::uint32_t number) const;
+    SliderWidget* Trackbar(std::uint32_t number) const;
+    QLineEdit* SliderVariable(std::uint32_t number) const;
+    QCheckBox* BooleanCheck(std::uint32_t number) const;
+    QLineEdit* BooleanValue(std::uint32_t number) const;
+    QPushButton* Button(std::uint32_t number) const;
+    QLineEdit* BooleanVariable(std::uint32_t number) const;
+    // The area of the boolean columns, in the pane's coordinates.
+    QRect BooleanArea() const;
+
+  signals:
+    // A property sheet is about to run (modal); tests press its buttons from here.
+    void SheetOpened(vimo::ui::PropertySheet* sheet);
+    // The reset menu is about to show.
+    void ResetMenuOpened(QMenu* menu);
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    struct SliderColumn;
+    struct BooleanColumn;
+
+    void ShowColumn(controls::ColumnKind kind, std::uint32_t number);
+    void RunSheet(controls::ColumnKind kind, std::uint32_t number);
+    void RunSliderSheet(std::uint32_t number);
+    void RunBooleanSheet(std::uint32_t number);
+
+    controls::ControlPane* pane_ = nullptr;
+    Services services_;
+    std::array<std::unique_ptr<SliderColumn>, controls::kColumnCount> sliders_;
+    std::array<std::unique_ptr<BooleanColumn>, controls::kColumnCount> booleans_;
+    QWidget* booleanRow_ = nullptr;
+    bool sheetOpen_ = false;
+};
+
+}  // namespace vimo::ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+
+#include <memory>
+
+#include "vimo/core/pane_operations.h"
+#include "vimo/host/events.h"
+#include "vimo/ui/control_pane_widget.h"
+
+namespace vimo::ui {
+
+class ControlPaneAdapter;
+
+// Makes the panes of the desktop program: the "Dynamic Data Control" pane (its model and its
+// widget); the input and view panes do not exist yet and are null. The widgets are handed to
+// the tool window, which keeps them; the models live as long as the plug-in object keeps them.
+// GUI thread only.
+class QtPaneFactory : public core::PaneFactory {
+  public:
+    QtPaneFactory();
+    ~QtPaneFactory() override;
+
+    // The sink through which the panes' watch items and host notices reach the tool: set to the
+    // plug-in object once it exists.
+    void SetToolSink(std::weak_ptr<host::IEventSink> sink);
+
+    std::shared_ptr<core::ControlPaneOperations> CreateControlPane(
+        const core::PaneContext& context) override;
+    std::shared_ptr<core::InputPaneOperations> CreateInputPane(
+        const core::PaneContext& context) override;
+    std::shared_ptr<core::ViewPaneOperations> CreateViewPane(
+        const core::PaneContext& context) override;
+
+    // The widget of the last control pane made (null before, or after the window took and
+    // deleted it).
+    ControlPaneWidget* ControlWidget() const { return controlWidget_; }
+    // The model of the last control pane made.
+    controls::ControlPane* ControlModel() const;
+
+  private:
+    class ForwardingSink;
+
+    std::shared_ptr<ForwardingSink> sink_;
+    QPointer<ControlPaneWidget> controlWidget_;
+    std::weak_ptr<ControlPaneAdapter> control_;
+};
+
+}  // namespace vimo::ui
