@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "vimo/host/device.h"
-#include "vimo/host/memory.h"
 #include "vimo/support/strings.h"
 #include "vimo/target/memory_access.h"
 
@@ -328,18 +327,15 @@ support::HResult SymbolCatalogue::LoadCatalogue(std::uint32_t filterA, std::uint
 }
 
 bool SymbolCatalogue::ReadCoreControl(std::uint16_t& word) const {
-    std::shared_ptr<host::IMemory> memory;
-    if (!project_ || support::Failed(project_->GetMemory(host::kDataMemorySpace, memory)) ||
-        !memory) {
+    MemorySpaceInfo data;
+    if (!OpenMemorySpace(data, debugger_.get(), project_.get(), host::kDataMemorySpace).Ok()) {
         return false;
     }
     std::array<std::uint8_t, 2> bytes{};
-    std::uint32_t done = 0;
-    if (memory->Read(kCoreControlAddress, 2, bytes.data(), done) != support::S_OK || done != 2) {
-        return false;
-    }
+    const bool read = ReadMemory(data, kCoreControlAddress, bytes);
+    CloseMemorySpace(data);
     word = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-    return true;
+    return read;
 }
 
 support::HResult SymbolCatalogue::LoadRegisters() {

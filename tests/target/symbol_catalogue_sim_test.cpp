@@ -7,6 +7,7 @@
 
 #include "vimo/backends/sim/clock.h"
 #include "vimo/backends/sim/demo_program.h"
+#include "vimo/backends/sim/device_profile.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/event_dispatch.h"
@@ -37,18 +38,26 @@ class QueuedDispatch final : public host::IEventDispatch {
     std::deque<std::function<void()>> tasks_;
 };
 
-struct Demo {
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
-    sim::Simulator simulator{sim::SimulatorConfig{}, clock, dispatch};
-    SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
-    MemorySpaceInfo data;
+sim::SimulatorConfig Config(bool segmented) {
+    sim::SimulatorConfig config;
+    if (segmented) {
+        config.device = sim::SegmentedDemoDevice();
+    }
+    return config;
+}
 
-    Demo() {
+struct Demo {
+    explicit Demo(bool segmented = false) : simulator(Config(segmented), clock, dispatch) {
         EXPECT_TRUE(OpenMemorySpace(data, simulator.DebuggerServices().get(),
                                     simulator.ProjectServices().get(), host::kDataMemorySpace)
                         .Ok());
     }
+
+    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
+    sim::Simulator simulator;
+    SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
+    MemorySpaceInfo data;
 
     VariableBinding Resolved(const std::string& name) {
         VariableBinding binding;
@@ -146,6 +155,17 @@ TEST(SymbolCatalogueOnTheDemo, RegistersCarryTheirKindsAndTheAccumulatorRule) {
     EXPECT_EQ(demo.catalogue.Registers().at("ACCA").elementSize, 6u);
 }
 
+TEST(SymbolCatalogueOnTheDemo, TheCoreControlRegisterIsReadOnASegmentedDeviceToo) {
+    for (const std::uint8_t control : {0x20, 0x30}) {
+        Demo demo(true);
+        ASSERT_TRUE(demo.simulator.PokeData(0x44, {control, 0x00}).Ok());
+        ASSERT_EQ(demo.catalogue.LoadRegisters(), support::S_OK);
+        const VariableBinding& acca = demo.catalogue.Registers().at("ACCA");
+        EXPECT_EQ(acca.typeClass, type_class::kAccumulator);
+        EXPECT_EQ(acca.elementSize, control == 0x30 ? 6u : 4u) << int{control};
+    }
+}
+
 std::vector<const SymbolTreeItem*> Items(const SymbolTree& tree) {
     std::vector<const SymbolTreeItem*> items;
     tree.ForEach([&](const SymbolTreeItem& item) { items.push_back(&item); });
@@ -153,28 +173,34 @@ std::vector<const SymbolTreeItem*> Items(const SymbolTree& tree) {
 }
 
 TEST(SymbolCatalogueOnTheDemo, TheTreeShowsWhatTheHostFindsAgain) {
-    Demo demo;
-    SymbolTree tree;
-    demo.catalogue.FillSymbolTree(tree, SymbolTreeKind::Globals);
-    const auto items = Items(tree);
-    ASSERT_GT(items.size(), 250u);
+    for (const bool segmented : {false, true}) {
+        SCOPED_TRACE(segmented ? "segmented device" : "plain device");
+        Demo demo(segmented);
+        SymbolTree tree;
+        demo.catalogue.FillSymbolTree(tree, SymbolTreeKind::Globals);
+        const auto items = Items(tree);
+        ASSERT_GT(items.size(), 250u);
 
-    for (const auto& top : tree.TopItems()) {
-        const std::string& name = top->Text();
-        EXPECT_EQ(demo.catalogue.Registers().count(name), 0u) << name << " is a register";
-        EXPECT_NE(name.rfind("__SP", 0), 0u) << name;
-        EXPECT_NE(name, "lookup");
-    }
+        for (const auto& top : tree.TopItems()) {
+            const std::string& name = top->Text();
+            EXPECT_EQ(demo.catalogue.Registers().count(name), 0u) << name << " is a register";
+            EXPECT_NE(name.rfind("__SP", 0), 0u) << name;
+            EXPECT_NE(name, "lookup");
+        }
 
-    // Every item of the tree is selected again by its full name, and the host resolves it.
-    for (const SymbolTreeItem* item : items) {
-        tree.Select(const_cast<SymbolTreeItem*>(item));
-        const std::string name = SelectedName(tree);
-        tree.Select(nullptr);
-        EXPECT_TRUE(SelectByName(tree, name)) << name;
-        EXPECT_EQ(tree.Selected(), item) << name;
-        VariableBinding binding;
-        EXPECT_TRUE(demo.catalogue.Resolve(name, binding)) << name;
+        // Every item is selected again by its full name, and the host resolves that name to
+        // readable memory.
+        for (const SymbolTreeItem* item : items) {
+            tree.Select(const_cast<SymbolTreeItem*>(item));
+            const std::string name = SelectedName(tree);
+            tree.Select(nullptr);
+            EXPECT_TRUE(SelectByName(tree, name)) << name;
+            EXPECT_EQ(tree.Selected(), item) << name;
+            VariableBinding binding;
+            ASSERT_TRUE(demo.catalogue.Resolve(name, binding)) << name;
+            binding.previousValue = 0xDEADBEEFDEADBEEF;
+            EXPECT_TRUE(ReadValue(binding, demo.data)) << name << " could not be read";
+        }
     }
 }
 
