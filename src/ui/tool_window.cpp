@@ -36,7 +36,7 @@ constexpr int kUndefinedTab = 69050;
 constexpr int kConfigFile = 69051;
 }  // namespace text
 
-struct ButtonSpec {
+struct ButtonEntry {
     int id;
     int tooltip;
     ToolbarIcon icon;
@@ -44,7 +44,7 @@ struct ButtonSpec {
 };
 
 // The toolbar in its order from the left.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonEntry kButtons[] = {
     {core::kButtonRunHalt, text::kRun, ToolbarIcon::kRun, false},
     {core::kButtonSaveProfile, text::kSave, ToolbarIcon::kSave, false},
     {core::kButtonLoadProfile, text::kLoad, ToolbarIcon::kLoad, false},
@@ -132,20 +132,20 @@ ToolWindow::ToolWindow(QWidget* parent) : QWidget(parent) {
 
     auto* toolbar = new QHBoxLayout;
     toolbar->setSpacing(4);
-    for (const ButtonSpec& spec : kButtons) {
-        if (spec.id == core::kButtonExit) {
+    for (const ButtonEntry& entry : kButtons) {
+        if (entry.id == core::kButtonExit) {
             toolbar->addSpacing(14);
         }
         auto* button = new QToolButton(this);
-        button->setIcon(DrawToolbarIcon(spec.icon));
+        button->setIcon(DrawToolbarIcon(entry.icon));
         button->setIconSize(QSize(24, 24));
-        button->setToolTip(Text(spec.tooltip));
-        button->setCheckable(spec.checkable);
+        button->setToolTip(Text(entry.tooltip));
+        button->setCheckable(entry.checkable);
         button->setAutoRaise(false);
         button->setFixedSize(44, 32);
-        button->setObjectName(QString("button%1").arg(spec.id));
-        connect(button, &QToolButton::clicked, this, [this, id = spec.id] { Press(id); });
-        buttons_[spec.id] = button;
+        button->setObjectName(QString("button%1").arg(entry.id));
+        connect(button, &QToolButton::clicked, this, [this, id = entry.id] { Press(id); });
+        buttons_[entry.id] = button;
         toolbar->addWidget(button);
     }
     toolbar->addStretch();
