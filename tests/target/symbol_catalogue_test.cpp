@@ -180,6 +180,30 @@ TEST(SymbolCatalogue, OtherFiltersKeepProgramMemoryAndSkipTheLookUp) {
     EXPECT_EQ(catalogue.Find("_sect"), nullptr);
 }
 
+TEST(SymbolCatalogue, DeviceAndCompilerSettingsReachTheDecoding) {
+    Program program;
+    program.symbols.Add(Symbol("level", 0x9B0, tc::kFloat, 4));
+    program.symbols.Add(Symbol("count", 0x9B4, tc::kInt, 2));
+    program.fake.host.device->properties[0x43] = 7;
+    program.symbols.floatOption = 4;
+    SymbolCatalogue catalogue = program.Catalogue();
+    ASSERT_EQ(catalogue.LoadCatalogue(0, 2), support::S_OK);
+    EXPECT_EQ(catalogue.Find("count")->elementSize, 4u) << "family 7 has a 4-byte int";
+    EXPECT_EQ(catalogue.Find("level")->typeClass, 5u) << "float option 4";
+    EXPECT_EQ(catalogue.Find("mode")->elementSize, 1u) << "no enumeration default on family 7";
+
+    // Without the device properties their defaults apply: family 4, data 1, program 2.
+    program.fake.host.device->properties.clear();
+    program.symbols.floatOption = 2;
+    ASSERT_EQ(catalogue.LoadCatalogue(0, 2), support::S_OK);
+    EXPECT_EQ(catalogue.Find("count")->elementSize, 2u);
+    EXPECT_EQ(catalogue.Find("level")->elementSize, 3u) << "float option 2";
+    EXPECT_EQ(catalogue.Find("__SP_init")->elementSize, 1u);
+    EXPECT_EQ(catalogue.Find("mode")->elementSize, 1u);
+    EXPECT_EQ(catalogue.Find("far")->elementSize, 2u);
+    EXPECT_EQ(catalogue.Context().deviceFamily, 4u);
+}
+
 TEST(SymbolCatalogue, WithoutHostOrSymbolTableEverythingStaysEmpty) {
     SymbolCatalogue none(nullptr, nullptr);
     EXPECT_EQ(none.LoadCatalogue(0, 0), support::E_POINTER);
