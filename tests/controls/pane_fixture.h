@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,16 +97,21 @@ class TestLink final : public ControlRemoteLink {
     }
 };
 
-// Records what the pane tells its observer.
+// Records what the pane tells its observer. Column changes may come from the real-time worker;
+// the tests read the records while no worker runs.
 class RecordingObserver final : public ControlPaneObserver {
   public:
+    std::mutex mutex;
     std::vector<ColumnChange> changes;
     int repaints = 0;
     std::vector<std::uint32_t> forwarded;
     std::vector<std::pair<ColumnKind, std::uint32_t>> sheets;
     int resetMenus = 0;
 
-    void ColumnChanged(const ColumnChange& change) override { changes.push_back(change); }
+    void ColumnChanged(const ColumnChange& change) override {
+        const std::lock_guard lock(mutex);
+        changes.push_back(change);
+    }
     void Repaint() override { ++repaints; }
     void OpenPropertySheet(ColumnKind kind, std::uint32_t number) override {
         sheets.emplace_back(kind, number);
