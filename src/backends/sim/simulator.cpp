@@ -105,6 +105,7 @@ RealTimePacer::RealTimePacer(Simulator& simulator, std::shared_ptr<Clock> clock,
                              Clock::Duration interval)
     : thread_([&simulator, clock = std::move(clock), interval](std::stop_token stop) {
           Clock::Duration next = clock->Now();
+          simulator.Poll();
           while (!stop.stop_requested()) {
               next += interval;
               if (!clock->WaitUntil(next, stop)) {

@@ -12,9 +12,9 @@ namespace vimo::host {
 // One runtime-watch entry: a variable that the runtime-watch debugger polls while the target
 // runs. The debugger reports changes of registered memory items only inside its entries.
 struct RuntimeWatchEntry {
-    std::string name;  // full symbol name, as ISymbolServices::FindSymbol takes it
-    std::uint32_t address = 0;
-    std::uint32_t size = 0;  // bytes
+    std::string name;           // full symbol name, as ISymbolServices::FindSymbol takes it
+    std::uint32_t address = 0;  // translated, as transfers take it (IAddressTranslator)
+    std::uint32_t size = 0;     // bytes
 };
 
 // The runtime-watch list of the runtime-watch debugger, offered by the interface object of its

@@ -36,7 +36,7 @@ class IToolComponent : public virtual IHostObject {
 // One active data-capture entry of the debug tool: the tool samples the memory at address and
 // reports the values under channel.
 struct DataCaptureEntry {
-    std::uint32_t address = 0;
+    std::uint32_t address = 0;  // translated, as transfers take it (IAddressTranslator)
     std::uint8_t channel = 0;
 };
 

@@ -185,8 +185,8 @@ class Simulator {
     std::shared_ptr<SimCore> core_;
 };
 
-// Paces a Simulator in real time for front ends: a thread that polls it every interval of its
-// clock until stopped. Tests step a ManualClock and call Poll themselves instead.
+// Paces a Simulator in real time for front ends: a thread that polls it at once and then every
+// interval of its clock until stopped. Tests step a ManualClock and call Poll themselves instead.
 class RealTimePacer {
   public:
     RealTimePacer(Simulator& simulator, std::shared_ptr<Clock> clock,
