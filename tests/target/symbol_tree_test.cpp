@@ -139,6 +139,28 @@ TEST(SymbolTree, AStoredNameOnlyPartlyInTheTreeSelectsItsLastFoundPart) {
     EXPECT_EQ(f.tree.Selected(), f.At(f.m, {1}));
 }
 
+TEST(SymbolTree, MalformedStoredNamesSelectNothingWrong) {
+    Fixture f;
+    for (const char* name :
+         {"m[1", "m[1,2", "m]", "s..b", "->x", "p-x", "[", "]", "m[[1]]", ".", "m[1,2,3,4,5]"}) {
+        f.tree.Select(nullptr);
+        const bool found = SelectByName(f.tree, name);
+        const std::string selected = SelectedName(f.tree);
+        // Either the name denotes an item, or at most a leading part of it was found.
+        if (found) {
+            EXPECT_EQ(SplitSymbolName(selected), SplitSymbolName(name)) << name;
+        } else if (f.tree.Selected()) {
+            EXPECT_NE(SplitSymbolName(selected), SplitSymbolName(name)) << name;
+        }
+    }
+    // Forgiving where the meaning is plain: an unclosed index and a doubled dot.
+    EXPECT_TRUE(SelectByName(f.tree, "m[1,2"));
+    EXPECT_EQ(SelectedName(f.tree), "m[1,2]");
+    EXPECT_TRUE(SelectByName(f.tree, "s..b"));
+    EXPECT_EQ(SelectedName(f.tree), "s.b");
+    EXPECT_FALSE(SelectByName(f.tree, "p-x"));
+}
+
 TEST(SymbolTree, DeletingAllItemsClearsTheSelection) {
     Fixture f;
     f.tree.Select(f.s);
