@@ -27,5 +27,7 @@ int RunNew(std::span<const std::string> args);
 int RunDump(std::span<const std::string> args);
 int RunPack(std::span<const std::string> args);
 int RunSim(std::span<const std::string> args);
+// vimo-cli sim session (session_command.cpp).
+int RunSimSession(std::span<const std::string> args);
 
 }  // namespace vimo::cli

@@ -11,7 +11,8 @@ constexpr Command kCommands[] = {
     {"pack", "FILE.json -o FILE.vimo", "build a panel file from such JSON", RunPack},
     {"sim",
      "symbols [--tree[=globals|scalars|arrays|registers]] | run --ms N [--set NAME=VALUE...] "
-     "[--read NAME...]",
+     "[--read NAME...] | session PANEL.vimo [--run-ms N] [--refresh] [--dump-controls] "
+     "[--answer ok|yes|no|cancel]",
      "list the simulated program's symbols (or the symbol tree with full names), or run it N "
      "simulated ms and print values",
      RunSim},

@@ -321,6 +321,9 @@ int RunSim(std::span<const std::string> args) {
     if (args[0] == "run") {
         return RunProgram(args.subspan(1));
     }
+    if (args[0] == "session") {
+        return RunSimSession(args.subspan(1));
+    }
     return Usage("sim");
 }
 

@@ -1,0 +1,240 @@
+// vimo-cli sim session: a panel file in the plug-in object on the simulated target, run, halted
+// and (optionally) refreshed as the toolbar would, without a display.
+
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "command.h"
+#include "panel_records.h"
+#include "vimo/backends/host/host_session.h"
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/core/component_entry.h"
+#include "vimo/core/quorix_ui.h"
+#include "vimo/core/standard_panes.h"
+#include "vimo/records/record_layout.h"
+#include "vimo/support/stepped_scheduler.h"
+
+namespace vimo::cli {
+namespace {
+
+constexpr const char* kName = "sim session";
+constexpr long long kMaxRunMs = 3'600'000;
+constexpr int kSliceMs = 10;
+
+struct SessionOptions {
+    std::string panel;
+    long long runMs = 100;
+    bool refresh = false;
+    bool dumpControls = false;
+    std::optional<support::MessageAnswer> answer;
+};
+
+// Messages on stderr under their caption. A question gets the answer given on the command line;
+// without one the window counts as hidden and the caller takes the path of Cancel.
+class SessionMessages final : public support::MessageService {
+  public:
+    explicit SessionMessages(std::optional<support::MessageAnswer> answer) : answer_(answer) {}
+
+  protected:
+    bool IsOwnerVisible() override { return true; }
+    support::MessageAnswer Present(const std::string& text, const std::string& caption,
+                                   support::MessageStyle) override {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return answer_.value_or(support::kNotShown);
+    }
+
+  private:
+    std::optional<support::MessageAnswer> answer_;
+};
+
+// No dialog can be shown: every file dialog counts as cancelled.
+class NoFileDialogs final : public support::FileDialogService {
+  public:
+    std::optional<std::string> Choose(const support::FileDialogRequest&) override {
+        return std::nullopt;
+    }
+};
+
+bool ParseOptions(std::span<const std::string> args, SessionOptions& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--run-ms" && i + 1 < args.size()) {
+            const std::string& text = args[++i];
+            const auto [end, error] =
+                std::from_chars(text.data(), text.data() + text.size(), options.runMs);
+            if (error != std::errc() || end != text.data() + text.size() || options.runMs < 0 ||
+                options.runMs > kMaxRunMs) {
+                return false;
+            }
+        } else if (arg == "--refresh") {
+            options.refresh = true;
+        } else if (arg == "--dump-controls") {
+            options.dumpControls = true;
+        } else if (arg == "--answer" && i + 1 < args.size()) {
+            const std::string& answer = args[++i];
+            if (answer == "ok") {
+                options.answer = support::IDOK;
+            } else if (answer == "yes") {
+                options.answer = support::IDYES;
+            } else if (answer == "no") {
+                options.answer = support::IDNO;
+            } else if (answer == "cancel") {
+                options.answer = support::IDCANCEL;
+            } else {
+                return false;
+            }
+        } else if (arg.rfind("--", 0) != 0 && options.panel.empty()) {
+            options.panel = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.panel.empty();
+}
+
+// The simulated target, the headless host and the plug-in object in it, on one stepped clock.
+class SessionRig {
+  public:
+    explicit SessionRig(const SessionOptions& options)
+        : messages_(options.answer), sim_({}, clock_, session_.Dispatch()) {
+        session_.AttachDebugger(sim_.DebuggerServices(), sim_.ProjectServices());
+        const auto entry = core::QuorixComponentEntry([this] {
+            core::ToolServices services;
+            services.messages = &messages_;
+            services.fileDialogs = &dialogs_;
+            services.scheduler = &scheduler_;
+            services.panes = std::make_shared<core::StandardPaneFactory>();
+            return services;
+        });
+        registry_.Register(entry.progId, entry.create);
+        registry_.Register(entry.versionIndependentProgId, entry.create);
+    }
+    ~SessionRig() { session_.UnloadTool(true); }
+
+    bool Load() {
+        if (support::Failed(session_.LoadTool(registry_.Create("QUORIX.CoQUORIXUI")))) {
+            return false;
+        }
+        tool_ = std::dynamic_pointer_cast<core::CQUORIXUI>(session_.Tool());
+        return tool_ != nullptr;
+    }
+    core::CQUORIXUI& Tool() { return *tool_; }
+
+    void Command(int button) {
+        tool_->OnCommand(button);
+        Settle();
+    }
+    void Step(long long ms) {
+        for (long long done = 0; done < ms; done += kSliceMs) {
+            const auto slice = std::chrono::milliseconds(std::min<long long>(kSliceMs, ms - done));
+            clock_->Advance(slice);
+            sim_.Poll();
+            Settle();
+            scheduler_.Advance(slice);
+            Settle();
+        }
+    }
+
+  private:
+    void Settle() {
+        session_.Events().Settle();
+        scheduler_.RunPosted();
+    }
+
+    SessionMessages messages_;
+    NoFileDialogs dialogs_;
+    support::SteppedScheduler scheduler_;
+    std::shared_ptr<backends::sim::ManualClock> clock_ =
+        std::make_shared<backends::sim::ManualClock>();
+    backends::host::HostSession session_;
+    backends::sim::Simulator sim_;
+    backends::host::ToolRegistry registry_;
+    std::shared_ptr<core::CQUORIXUI> tool_;
+};
+
+// The symbol name, else the address as typed, else the address.
+std::string VariableOf(const std::string& symbolName, const std::string& addressText,
+                       std::uint32_t address) {
+    if (!symbolName.empty()) {
+        return symbolName;
+    }
+    if (!addressText.empty()) {
+        return addressText;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", address);
+    return text;
+}
+
+template <class Settings>
+void DumpSettings(const Settings& settings) {
+    const records::RecordCodec* codec = PanelRecords().Find(Settings::kKind);
+    if (codec != nullptr) {
+        std::printf("  %s\n", codec->ToJson(records::EncodeRecord(settings)).dump().c_str());
+    }
+}
+
+void PrintControls(core::CQUORIXUI& tool, bool dump) {
+    auto* adapter = dynamic_cast<core::ControlPaneAdapter*>(tool.Panes().control.get());
+    if (adapter == nullptr) {
+        return;
+    }
+    for (std::uint32_t n = 1; n <= controls::kColumnCount; ++n) {
+        const controls::Slider slider = adapter->Pane().SliderView(n);
+        if (slider.settings.configured != 0) {
+            std::printf("slider %u\t%s\t%s\n", n,
+                        VariableOf(slider.settings.symbolName, slider.settings.addressText,
+                                   slider.settings.variableAddress)
+                            .c_str(),
+                        slider.valueText.c_str());
+            if (dump) {
+                DumpSettings(slider.settings);
+            }
+        }
+    }
+    for (std::uint32_t n = 1; n <= controls::kColumnCount; ++n) {
+        const controls::BooleanControl boolean = adapter->Pane().BooleanView(n);
+        if (boolean.settings.configured != 0) {
+            std::printf("boolean %u\t%s\t%s %s\n", n,
+                        VariableOf(boolean.settings.symbolName, boolean.settings.addressText,
+                                   boolean.settings.absoluteAddress)
+                            .c_str(),
+                        boolean.buttonText.c_str(), boolean.valueText.c_str());
+            if (dump) {
+                DumpSettings(boolean.settings);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int RunSimSession(std::span<const std::string> args) {
+    SessionOptions options;
+    if (!ParseOptions(args, options)) {
+        return Usage("sim");
+    }
+    SessionRig rig(options);
+    if (!rig.Load()) {
+        return Fail(kName, "the simulated host could not load the tool");
+    }
+    if (!rig.Tool().LoadConfiguration(options.panel, false)) {
+        return Fail(kName, "the panel " + options.panel + " was not loaded");
+    }
+    rig.Command(core::kButtonRunHalt);
+    if (!rig.Tool().TargetRunning()) {
+        return Fail(kName, "the run was refused");
+    }
+    rig.Step(options.runMs);
+    rig.Command(core::kButtonRunHalt);
+    if (options.refresh) {
+        rig.Command(core::kButtonRefresh);
+    }
+    PrintControls(rig.Tool(), options.dumpControls);
+    return 0;
+}
+
+}  // namespace vimo::cli
