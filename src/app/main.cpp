@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "host_window.h"
 #include "vimo/support/version.h"
 
 int main(int argc, char** argv) {
@@ -25,5 +26,10 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("vimo");
+    vimo::app::HostWindow window(vimo::app::DefaultWorkspacePath());
+    window.show();
+    if (window.StartTool() && line.panelPath) {
+        window.Tool()->LoadConfiguration(*line.panelPath, false);
+    }
     return QApplication::exec();
 }

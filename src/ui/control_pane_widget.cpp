@@ -29,8 +29,15 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
+// Edits take the column's width instead of asking for their own.
+void Narrow(QWidget* widget) {
+    widget->setMinimumWidth(48);
+    widget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
 QLineEdit* ValueEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
+    Narrow(edit);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFont(FilteredEdit::ValueFont());
@@ -40,6 +47,7 @@ QLineEdit* ValueEdit(QWidget* parent) {
 
 QLineEdit* VariableEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);
+    Narrow(edit);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFocusPolicy(Qt::NoFocus);
@@ -149,6 +157,7 @@ ControlPaneWidget::ControlPaneWidget(QWidget* parent) : QWidget(parent) {
         boolean->value = ValueEdit(boolean->box);
         boolean->button = new QPushButton(boolean->box);
         boolean->button->setCheckable(true);
+        Narrow(boolean->button);
         boolean->button->installEventFilter(this);
         boolean->variable = VariableEdit(boolean->box);
         b->addWidget(boolean->check);

@@ -1,0 +1,518 @@
+#include "host_window.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QBuffer>
+#include <QCloseEvent>
+#include <QDataStream>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QStatusBar>
+
+#include <cstdlib>
+
+#include "vimo/backends/sim/clock.h"
+#include "vimo/host/debug_tool.h"
+#include "vimo/host/debugger_services.h"
+#include "vimo/host/workspace_storage.h"
+#include "vimo/support/strings.h"
+#include "vimo/support/version.h"
+
+namespace vimo::app {
+namespace {
+
+namespace text {
+constexpr int kFile = 69110;
+constexpr int kOpenWorkspace = 69111;
+constexpr int kSaveWorkspace = 69112;
+constexpr int kRecentPanels = 69113;
+constexpr int kExit = 69114;
+constexpr int kDebugger = 69115;
+constexpr int kRun = 69116;
+constexpr int kHalt = 69117;
+constexpr int kReset = 69118;
+constexpr int kReload = 69119;
+constexpr int kDebugTool = 69120;
+constexpr int kSimulator = 69121;
+constexpr int kProbe = 69122;
+constexpr int kTools = 69123;
+constexpr int kToolWindow = 69124;
+constexpr int kRunning = 69125;
+constexpr int kHalted = 69126;
+constexpr int kToolStatus = 69127;
+constexpr int kNoTool = 69128;
+constexpr int kWorkspaceFilter = 69129;
+constexpr int kNone = 69130;
+constexpr int kHelp = 69131;
+constexpr int kAbout = 69132;
+constexpr int kAboutText = 69133;
+constexpr int kWorkspaceUnreadable = 69134;
+constexpr int kWorkspaceUnsaved = 69135;
+}  // namespace text
+
+// The stream of the workspace that holds this window's own layout.
+constexpr const char* kHostLayoutStream = "VIMO_HOST_WINDOW";
+constexpr quint32 kHostLayoutVersion = 1;
+constexpr int kMaxRecentPanels = 8;
+
+QString Text(int id) {
+    return QString::fromStdString(support::LoadText(id));
+}
+QString Text(int id, const std::string& argument) {
+    return QString::fromStdString(support::FormatText(support::LoadText(id), argument));
+}
+
+std::shared_ptr<host::IToolWindow> WindowOf(const std::shared_ptr<core::CQUORIXUI>& tool) {
+    return std::static_pointer_cast<host::IToolWindow>(tool);
+}
+
+}  // namespace
+
+std::filesystem::path DefaultWorkspacePath() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return std::filesystem::path(config.toStdString()) / "vimo" / "workspace.vimows";
+}
+
+HostWindow::HostWindow(std::filesystem::path workspacePath, QWidget* parent)
+    : QMainWindow(parent), workspacePath_(std::move(workspacePath)) {
+    setWindowTitle(QString("VIMO %1").arg(QString::fromStdString(support::ProgramVersionText())));
+    std::error_code ignored;
+    std::filesystem::create_directories(workspacePath_.parent_path(), ignored);
+    session_ = std::make_unique<backends::host::HostSession>(workspacePath_);
+    // Work the host queues for its user-interface thread runs on Qt's event loop.
+    session_->Events().SetUiWakeup([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { PumpHost(); }, Qt::QueuedConnection);
+    });
+    clock_ = std::make_shared<backends::sim::SteadyClock>();
+    simulator_ = std::make_unique<backends::sim::Simulator>(backends::sim::SimulatorConfig{},
+                                                            clock_, session_->Dispatch());
+    session_->AttachDebugger(simulator_->DebuggerServices(), simulator_->ProjectServices());
+    pacer_ = std::make_unique<backends::sim::RealTimePacer>(*simulator_, clock_);
+
+    auto* centre = new QWidget(this);
+    centre->setMaximumSize(0, 0);
+    setCentralWidget(centre);
+    toolDock_ = new QDockWidget(Text(text::kToolWindow), this);
+    toolDock_->setObjectName("toolDock");
+    toolDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                           QDockWidget::DockWidgetFloatable);
+    toolDock_->installEventFilter(this);
+    addDockWidget(Qt::LeftDockWidgetArea, toolDock_);
+    watch_ = new WatchDock(*simulator_, this);
+    addDockWidget(Qt::RightDockWidgetArea, watch_);
+    resizeDocks({toolDock_, watch_}, {1000, 250}, Qt::Horizontal);
+
+    runState_ = new QLabel(this);
+    debugTool_ = new QLabel(this);
+    statusBar()->addWidget(runState_);
+    statusBar()->addPermanentWidget(debugTool_);
+    BuildMenus();
+
+    resize(1280, 760);
+    const backends::host::WorkspaceResult opened = session_->OpenWorkspace();
+    if (!opened.Ok()) {
+        QMessageBox::warning(this, windowTitle(), Text(text::kWorkspaceUnreadable, opened.message));
+    }
+    RestoreHostLayout();
+
+    connect(&statusTimer_, &QTimer::timeout, this, &HostWindow::UpdateStatus);
+    statusTimer_.start(250);
+    UpdateStatus();
+}
+
+HostWindow::~HostWindow() {
+    statusTimer_.stop();
+    EndTool();
+    pacer_.reset();
+    simulator_.reset();
+    session_->Events().Stop();
+}
+
+void HostWindow::PumpHost() {
+    if (session_ != nullptr) {
+        session_->Events().PumpUi();
+    }
+}
+
+bool HostWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == toolDock_ && event->type() == QEvent::Close && tool_ != nullptr && !quitting_) {
+        // Closing the tool window ends the instance when the tool allows it.
+        if (tool_->QueryClose() == support::S_FALSE) {
+            event->ignore();
+            return true;
+        }
+        QTimer::singleShot(0, this, [this] { EndTool(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool HostWindow::StartTool() {
+    if (tool_ != nullptr) {
+        toolDock_->show();
+        toolDock_->raise();
+        return true;
+    }
+    toolWindow_ = new ui::ToolWindow;
+    toolDock_->setWidget(toolWindow_);
+    toolDock_->show();
+    messages_ = std::make_unique<ui::QtMessageService>(toolWindow_);
+    fileDialogs_ = std::make_unique<ui::QtFileDialogService>(toolWindow_);
+    scheduler_ = std::make_unique<ui::QtScheduler>();
+    waitCursor_ = std::make_unique<ui::QtWaitCursor>();
+    panes_ = std::make_shared<ui::QtPaneFactory>();
+
+    core::ToolServices services;
+    services.messages = messages_.get();
+    services.fileDialogs = fileDialogs_.get();
+    services.scheduler = scheduler_.get();
+    services.waitCursor = waitCursor_.get();
+    services.panes = panes_;
+    tool_ = core::CQUORIXUI::Create(services);
+    panes_->SetToolSink(std::static_pointer_cast<host::IEventSink>(tool_));
+
+    const std::size_t errorsBefore = session_->Errors().Reports().size();
+    const support::HResult result = session_->LoadTool(tool_);
+    PumpHost();
+    if (support::Failed(result) || session_->Tool() == nullptr) {
+        // The tool said why (an unsupported device); the host shows it and unloads the tool.
+        ShowToolErrors(errorsBefore);
+        tool_.reset();
+        toolDock_->setWidget(nullptr);
+        delete toolWindow_;
+        toolWindow_ = nullptr;
+        panes_.reset();
+        messages_.reset();
+        toolDock_->hide();
+        return false;
+    }
+    toolWindow_->Attach(tool_.get(), {panes_->ControlWidget(), nullptr, nullptr});
+    connect(toolWindow_, &ui::ToolWindow::Closed, this,
+            [this] { QTimer::singleShot(0, this, [this] { EndTool(); }); });
+    activationsSeen_ = session_->Windows().ActivationCount(WindowOf(tool_));
+    return true;
+}
+
+void HostWindow::ShowToolErrors(std::size_t from) {
+    const auto reports = session_->Errors().Reports();
+    for (std::size_t i = from; i < reports.size(); ++i) {
+        QMessageBox::critical(this, Text(text::kToolWindow),
+                              QString::fromStdString(reports[i].description));
+    }
+}
+
+void HostWindow::EndTool() {
+    if (tool_ == nullptr) {
+        return;
+    }
+    tool_->OnCloseWindow();
+    SaveHostLayout();
+    session_->SaveWorkspace();
+    session_->UnloadTool(true);
+    PumpHost();
+    toolWindow_->Detach();
+    toolDock_->hide();
+    toolDock_->setWidget(nullptr);
+    delete toolWindow_;
+    toolWindow_ = nullptr;
+    tool_.reset();
+    panes_.reset();
+    messages_.reset();
+    fileDialogs_.reset();
+    scheduler_.reset();
+    waitCursor_.reset();
+}
+
+bool HostWindow::PrepareQuit() {
+    if (tool_ != nullptr) {
+        // A hidden window would answer the save question with Cancel.
+        toolDock_->show();
+        toolDock_->raise();
+        if (tool_->QueryTerminate() == support::S_FALSE) {
+            return false;
+        }
+        quitting_ = true;
+        EndTool();
+        return true;
+    }
+    quitting_ = true;
+    SaveHostLayout();
+    session_->SaveWorkspace();
+    return true;
+}
+
+void HostWindow::closeEvent(QCloseEvent* event) {
+    if (quitting_ || PrepareQuit()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void HostWindow::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(Text(text::kFile));
+    file->addAction(Text(text::kOpenWorkspace), this, &HostWindow::OpenWorkspace);
+    file->addAction(Text(text::kSaveWorkspace), QKeySequence::Save, this,
+                    &HostWindow::SaveWorkspace);
+    recentMenu_ = file->addMenu(Text(text::kRecentPanels));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &HostWindow::RebuildRecentMenu);
+    file->addSeparator();
+    file->addAction(Text(text::kExit), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* debugger = menuBar()->addMenu(Text(text::kDebugger));
+    debugger->addAction(Text(text::kRun), QKeySequence(Qt::Key_F5), this,
+                        [this] { RunDebugTool(0); });
+    debugger->addAction(Text(text::kHalt), QKeySequence(Qt::SHIFT | Qt::Key_F5), this,
+                        [this] { RunDebugTool(1); });
+    debugger->addAction(Text(text::kReset), this, [this] { RunDebugTool(2); });
+    debugger->addAction(Text(text::kReload), this,
+                        [this] { simulator_->LoadProgram(simulator_->Program()); });
+    debugger->addSeparator();
+    QMenu* tools = debugger->addMenu(Text(text::kDebugTool));
+    auto* group = new QActionGroup(this);
+    simulatorTool_ = tools->addAction(Text(text::kSimulator), this, [this] {
+        simulator_->SelectDebugTool(backends::sim::DebugToolKind::Simulator);
+    });
+    probeTool_ = tools->addAction(Text(text::kProbe), this, [this] {
+        simulator_->SelectDebugTool(backends::sim::DebugToolKind::Probe);
+    });
+    for (QAction* a : {simulatorTool_, probeTool_}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+
+    QMenu* toolsMenu = menuBar()->addMenu(Text(text::kTools));
+    vimoMenu_ = toolsMenu->addMenu(QString("VIMO"));
+    toolsMenu->addAction(Text(text::kToolWindow), this, [this] { StartTool(); });
+    connect(toolsMenu, &QMenu::aboutToShow, this, &HostWindow::RebuildVimoMenu);
+
+    QMenu* help = menuBar()->addMenu(Text(text::kHelp));
+    help->addAction(Text(text::kAbout), this, [this] {
+        QMessageBox::about(this, windowTitle(),
+                           Text(text::kAboutText, support::ProgramVersionText()));
+    });
+}
+
+void HostWindow::RebuildVimoMenu() {
+    vimoMenu_->clear();
+    const std::vector<backends::host::MenuEntry> items = session_->Menu().Items();
+    std::map<std::uint32_t, QMenu*> menus;
+    for (const backends::host::MenuEntry& entry : items) {
+        const auto& r = entry.record;
+        QMenu* parent = nullptr;
+        if (r.parentId == backends::host::kHostToolsMenu) {
+            if (r.kind == host::kMenuItemSubMenu) {
+                // The tool's own sub-menu is the "VIMO" entry of Tools.
+                vimoMenu_->setTitle(QString::fromStdString(r.text));
+                menus[r.itemId] = vimoMenu_;
+                continue;
+            }
+            parent = vimoMenu_;
+        } else {
+            const auto found = menus.find(static_cast<std::uint32_t>(r.parentId));
+            if (found == menus.end()) {
+                continue;
+            }
+            parent = found->second;
+        }
+        if (r.kind == host::kMenuItemSubMenu) {
+            menus[r.itemId] = parent->addMenu(QString::fromStdString(r.text));
+            continue;
+        }
+        QAction* action = parent->addAction(QString::fromStdString(r.text));
+        action->setCheckable((entry.state & host::kMenuItemChecked) != 0);
+        action->setChecked((entry.state & host::kMenuItemChecked) != 0);
+        action->setEnabled((entry.state & host::kMenuItemUnavailable) == 0);
+        const std::uint32_t id = r.itemId;
+        connect(action, &QAction::triggered, this, [this, id] {
+            session_->Menu().Choose(id);
+            PumpHost();
+        });
+    }
+    vimoMenu_->setEnabled(!vimoMenu_->isEmpty());
+}
+
+void HostWindow::RebuildRecentMenu() {
+    recentMenu_->clear();
+    for (const QString& path : recentPanels_) {
+        recentMenu_->addAction(path, this, [this, path] {
+            if (tool_ != nullptr) {
+                tool_->LoadConfiguration(path.toStdString(), false);
+            }
+        });
+    }
+    if (recentPanels_.isEmpty()) {
+        recentMenu_->addAction(Text(text::kNone))->setEnabled(false);
+    }
+}
+
+void HostWindow::RunDebugTool(int action) {
+    std::shared_ptr<host::IDebugTool> debugTool;
+    const auto debugger = session_->DebuggerServices();
+    if (debugger == nullptr || support::Failed(debugger->GetDebugTool(debugTool)) ||
+        debugTool == nullptr) {
+        return;
+    }
+    switch (action) {
+        case 0:
+            debugTool->Run();
+            break;
+        case 1:
+            debugTool->Halt();
+            break;
+        default:
+            debugTool->Reset();
+            break;
+    }
+}
+
+void HostWindow::UpdateStatus() {
+    const bool running = simulator_->IsRunning();
+    runState_->setText(Text(running ? text::kRunning : text::kHalted));
+    const backends::sim::DebugToolKind kind = simulator_->ActiveDebugTool();
+    simulatorTool_->setChecked(kind == backends::sim::DebugToolKind::Simulator);
+    probeTool_->setChecked(kind == backends::sim::DebugToolKind::Probe);
+    switch (kind) {
+        case backends::sim::DebugToolKind::Simulator:
+            debugTool_->setText(Text(text::kToolStatus, support::LoadText(text::kSimulator)));
+            break;
+        case backends::sim::DebugToolKind::Probe:
+            debugTool_->setText(Text(text::kToolStatus, support::LoadText(text::kProbe)));
+            break;
+        case backends::sim::DebugToolKind::None:
+            debugTool_->setText(Text(text::kNoTool));
+            break;
+    }
+    // Values change while the target runs; when it halted, the tool's writes show too.
+    if (running || wasRunning_ || !watch_->Names().empty()) {
+        watch_->Refresh();
+    }
+    wasRunning_ = running;
+    NoteRecentPanel();
+    ReportPlacement();
+}
+
+void HostWindow::NoteRecentPanel() {
+    if (tool_ == nullptr || tool_->Workspace().configPath.empty()) {
+        return;
+    }
+    const QString path = QString::fromStdString(tool_->Workspace().configPath);
+    if (!recentPanels_.isEmpty() && recentPanels_.front() == path) {
+        return;
+    }
+    recentPanels_.removeAll(path);
+    recentPanels_.prepend(path);
+    while (recentPanels_.size() > kMaxRecentPanels) {
+        recentPanels_.removeLast();
+    }
+}
+
+void HostWindow::ReportPlacement() {
+    if (tool_ == nullptr) {
+        return;
+    }
+    const auto window = WindowOf(tool_);
+    if (!session_->Windows().IsRegistered(window)) {
+        return;
+    }
+    // What Qt reports; on Wayland the position is not known and stays as Qt says.
+    host::WindowPlacement placement;
+    placement.showState = isMinimized()   ? host::kShowMinimised
+                          : isMaximized() ? host::kShowMaximised
+                                          : host::kShowNormal;
+    const QRect frame = toolDock_->isFloating()
+                            ? toolDock_->frameGeometry()
+                            : QRect(toolDock_->mapToGlobal(QPoint(0, 0)), toolDock_->size());
+    placement.normalPosition = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    session_->Windows().AddWindow(window, placement);
+    const std::uint32_t activations = session_->Windows().ActivationCount(window);
+    if (activations > activationsSeen_) {
+        activationsSeen_ = activations;
+        toolDock_->show();
+        toolDock_->raise();
+        (toolDock_->isFloating() ? static_cast<QWidget*>(toolDock_) : this)->activateWindow();
+    }
+}
+
+void HostWindow::OpenWorkspace() {
+    const QString path = QFileDialog::getOpenFileName(this, Text(text::kOpenWorkspace).remove('&'),
+                                                      QString(), Text(text::kWorkspaceFilter));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (tool_ != nullptr) {
+        toolDock_->show();
+        if (tool_->QueryTerminate() == support::S_FALSE) {
+            return;
+        }
+        EndTool();
+    }
+    const backends::host::WorkspaceResult loaded =
+        session_->Workspace().Load(std::filesystem::path(path.toStdString()));
+    if (!loaded.Ok()) {
+        QMessageBox::warning(this, windowTitle(), Text(text::kWorkspaceUnreadable, loaded.message));
+    }
+    RestoreHostLayout();
+    StartTool();
+}
+
+void HostWindow::SaveWorkspace() {
+    SaveHostLayout();
+    const backends::host::WorkspaceResult saved = session_->SaveWorkspace();
+    if (!saved.Ok()) {
+        QMessageBox::warning(this, windowTitle(), Text(text::kWorkspaceUnsaved, saved.message));
+    }
+}
+
+void HostWindow::SaveHostLayout() {
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << kHostLayoutVersion << saveGeometry() << saveState();
+        QStringList names;
+        for (const std::string& n : watch_->Names()) {
+            names << QString::fromStdString(n);
+        }
+        out << names << recentPanels_;
+    }
+    std::shared_ptr<host::IWorkspaceStream> stream;
+    if (support::Failed(session_->Workspace().CreateStream(
+            kHostLayoutStream, host::kStreamWrite | host::kStreamExclusive, stream)) ||
+        stream == nullptr) {
+        return;
+    }
+    std::uint32_t done = 0;
+    stream->Write(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  static_cast<std::uint32_t>(bytes.size()), done);
+}
+
+void HostWindow::RestoreHostLayout() {
+    const std::vector<std::uint8_t> data = session_->Workspace().StreamData(kHostLayoutStream);
+    if (data.empty()) {
+        return;
+    }
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()),
+                           static_cast<qsizetype>(data.size()));
+    QDataStream in(bytes);
+    quint32 version = 0;
+    QByteArray geometry;
+    QByteArray state;
+    QStringList names;
+    QStringList recent;
+    in >> version >> geometry >> state >> names >> recent;
+    if (in.status() != QDataStream::Ok || version != kHostLayoutVersion) {
+        return;  // another program's or a damaged layout: the defaults stay
+    }
+    restoreGeometry(geometry);
+    restoreState(state);
+    std::vector<std::string> watched;
+    for (const QString& n : names) {
+        watched.push_back(n.toStdString());
+    }
+    watch_->SetNames(watched);
+    recentPanels_ = recent;
+}
+
+}  // namespace vimo::app
