@@ -33,7 +33,7 @@ TEST_P(ValidateAddressCases, SilentCheck) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part21, ValidateAddressCases,
+    Codec, ValidateAddressCases,
     ::testing::Values(
         AddressCase{"0x100", 0x7FF, 0x100}, AddressCase{"0", 0x7FF, 0u},
         AddressCase{"256", 0x7FF, 256u}, AddressCase{"0400", 0x7FF, 0x100},

@@ -32,7 +32,7 @@ struct KindTable {
 const std::vector<Row<DisplayFormat>> kFormats = {
     {0, DisplayFormat::Decimal}, {1, DisplayFormat::Hex}, {2, DisplayFormat::Fractional}};
 
-std::vector<KindTable> SpecTables() {
+std::vector<KindTable> KindTables() {
     return {
         {ControlKind::Slider,
          {{0, DataSize::Bits8}, {1, DataSize::Bits16}, {2, DataSize::Bits32}},
@@ -138,7 +138,7 @@ TEST_P(ControlCodes, CodeCaptionShowsUnsupportedForCodesItCannotShow) {
     EXPECT_EQ(DataRangeCodeCaption(t.kind, 0), "Signed");
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, ControlCodes, ::testing::ValuesIn(SpecTables()),
+INSTANTIATE_TEST_SUITE_P(Codec, ControlCodes, ::testing::ValuesIn(KindTables()),
                          [](const auto& info) {
                              switch (info.param.kind) {
                                  case ControlKind::Slider:
@@ -170,7 +170,7 @@ TEST(ControlCodes, BooleanShowsItsOwnCodeFourAsTwentyFourBits) {
     EXPECT_EQ(DataRangeCodeCaption(ControlKind::Graph, 2), "Float");
 }
 
-TEST(ComboCaptions, AreTheTextsOfPart21) {
+TEST(ComboCaptions, AreTheCodecsOwnTexts) {
     EXPECT_EQ(Caption(DataSize::Bit1), "1 Bit");
     EXPECT_EQ(Caption(DataSize::Bits8), "8 Bits");
     EXPECT_EQ(Caption(DataSize::Bits16), "16 Bits");

@@ -124,7 +124,7 @@ TEST_P(SliderFractionCases, SignedPositionTimesTheStep) {
     EXPECT_EQ(FormatSliderFraction(GetParam().position, GetParam().size), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Part21, SliderFractionCases,
+INSTANTIATE_TEST_SUITE_P(Codec, SliderFractionCases,
                          ::testing::Values(SliderCase{16384, DataSize::Bits16, "0.5000"},
                                            SliderCase{32767, DataSize::Bits16, "1.0000"},
                                            SliderCase{16384, DataSize::Bits32, "0.5000"},
@@ -154,7 +154,7 @@ constexpr auto S = DataRange::Signed;
 constexpr auto U = DataRange::Unsigned;
 
 INSTANTIATE_TEST_SUITE_P(
-    Part21, SignExtendHexCases,
+    Codec, SignExtendHexCases,
     ::testing::Values(
         ExtendCase{0xFFFF, DataSize::Bits16, S, -1}, ExtendCase{0xFFFF, DataSize::Bits16, U, 65535},
         ExtendCase{0x8000, DataSize::Bits16, S, -32768},

@@ -145,7 +145,7 @@ TEST_P(FractionToIntegerCases, MultipliesAndTruncatesTowardZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part21, FractionToIntegerCases,
+    Codec, FractionToIntegerCases,
     ::testing::Values(ToIntegerCase{1.0, 0x7FFF, 32767}, ToIntegerCase{-1.0, 0x7FFF, -32767},
                       ToIntegerCase{0.5, 0x7FFF, 16383}, ToIntegerCase{-0.5, 0x7FFF, -16383},
                       ToIntegerCase{1.0, 0x7F, 127}, ToIntegerCase{-0.5, 0x7F, -63},

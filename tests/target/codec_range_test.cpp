@@ -29,7 +29,7 @@ TEST_P(ValidRangeByValue, MatchesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part21, ValidRangeByValue,
+    Codec, ValidRangeByValue,
     ::testing::Values(
         RangeCase{"Signed8", DataSize::Bits8, DataRange::Signed, 1, ValidRange{-128, 127, 0x80}},
         RangeCase{"Unsigned8", DataSize::Bits8, DataRange::Unsigned, 1, ValidRange{0, 255, 0x80}},
@@ -84,7 +84,7 @@ TEST_P(ValidRangeByCodes, MatchesTheTable) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part21, ValidRangeByCodes,
+    Codec, ValidRangeByCodes,
     ::testing::Values(
         CodeCase{"Slider8Signed", ControlKind::Slider, {0, 0, 0}, 1, ValidRange{-128, 127, 0x80}},
         CodeCase{

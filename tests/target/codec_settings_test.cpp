@@ -54,7 +54,7 @@ TEST_P(AlternateLabelCases, IsStoredNormalized) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part21, AlternateLabelCases,
+    Codec, AlternateLabelCases,
     ::testing::Values(LabelCase{"Motor speed", "Motor speed"}, LabelCase{"", ""},
                       LabelCase{"   ", ""}, LabelCase{" \t ", ""},
                       LabelCase{" lead and tail ", " lead and tail "},
