@@ -169,10 +169,10 @@ bool CQUORIXUI::PrepareRun() {
 
     int controlsWritten = 0;
     int inputsWritten = 0;
-    if (panes_.control != nullptr && (controlsWritten = panes_.control->WriteControlsHost()) < 0) {
-        return false;
-    }
-    if (panes_.input != nullptr && (inputsWritten = panes_.input->WriteInputsHost()) < 0) {
+    if ((panes_.control != nullptr &&
+         (controlsWritten = panes_.control->WriteControlsHost()) < 0) ||
+        (panes_.input != nullptr && (inputsWritten = panes_.input->WriteInputsHost()) < 0)) {
+        AbandonRun();
         return false;
     }
     if (panes_.control != nullptr) {
@@ -186,9 +186,7 @@ bool CQUORIXUI::PrepareRun() {
         if (support::ShowMessage(*services_.messages, kTextNothingConfigured,
                                  support::kCaptionToolName,
                                  support::MB_OKCANCEL) != support::IDOK) {
-            window_.ShowRunButton(kRunButtonRun);
-            ApplyToolbarState(kToolbarHalted);
-            startedByTool_ = false;
+            AbandonRun();
             return false;
         }
     }
@@ -210,6 +208,16 @@ bool CQUORIXUI::PrepareRun() {
     targetRunning_ = true;
     startedByTool_ = true;
     return true;
+}
+
+// The toolbar already shows a running target when the preparation gives up; without this a run
+// the host never started would leave Refresh and Exit disabled and the session open.
+void CQUORIXUI::AbandonRun() {
+    realtime_->Close();
+    realtimeAvailable_ = false;
+    window_.ShowRunButton(kRunButtonRun);
+    ApplyToolbarState(kToolbarHalted);
+    startedByTool_ = false;
 }
 
 void CQUORIXUI::ProcessHalt() {

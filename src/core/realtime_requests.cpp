@@ -148,7 +148,11 @@ void RealtimeRequests::Attempt() {
         return;
     }
     if (memory_ != nullptr && attempts_ < kMaxAttempts) {
-        scheduler_.Start(kTimerRealtimeRetry, kRetryDelay, [this] { Attempt(); });
+        scheduler_.Start(kTimerRealtimeRetry, kRetryDelay, [owner = weak_from_this()] {
+            if (auto self = owner.lock()) {
+                self->Attempt();
+            }
+        });
         return;
     }
     // Dropped: the chain ends, so that the next read-all is taken again.

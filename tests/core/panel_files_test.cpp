@@ -157,6 +157,37 @@ TEST_F(PanelFilesTest, SavingOverAForeignFileAndAnsweringNoLeavesItUnchanged) {
     EXPECT_EQ(dialogs.Requests()[0].defaultExtension, "vimo");
 }
 
+TEST_F(PanelFilesTest, ControlAndInputPaneHearOfEveryDialogCancelledOrNot) {
+    Start();
+    const fs::path panel = directory / "panel.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    struct Dialog {
+        bool save;
+        std::optional<std::string> answer;
+        bool result;
+    };
+    const Dialog dialogsRun[] = {
+        {true, std::nullopt, false},
+        {false, std::nullopt, false},
+        {false, panel.string(), true},
+        {true, panel.string(), true},
+    };
+    for (const auto& dialog : dialogsRun) {
+        SCOPED_TRACE(testing::Message() << dialog.save << " " << dialog.answer.value_or("-"));
+        PaneLog().Clear();
+        dialogs.QueueAnswer(dialog.answer);
+        EXPECT_EQ(dialog.save ? tool->SaveProfile() : tool->LoadProfile(), dialog.result);
+        const auto lines = PaneLog().Lines();
+        const std::vector<std::string> last(lines.end() - std::min<std::size_t>(lines.size(), 2),
+                                            lines.end());
+        EXPECT_EQ(last,
+                  (std::vector<std::string>{"control.Message(0x34FC)", "input.Message(0x34FC)"}));
+        EXPECT_TRUE(PaneLog().Matching("view.Message").empty());
+    }
+    EXPECT_EQ(dialogs.Requests().at(1).mode, support::FileDialogMode::kOpen);
+    EXPECT_EQ(tool->Window().ConfigField(), panel.string());
+}
+
 TEST_F(PanelFilesTest, AFailureAnywhereLeavesThePreviousFileAndNothingElse) {
     Start();
     const fs::path panel = directory / "panel.vimo";

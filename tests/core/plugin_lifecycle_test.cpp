@@ -4,6 +4,7 @@
 #include "vimo/core/component_entry.h"
 #include "vimo/core/core_texts.h"
 #include "vimo/core/tool_menu.h"
+#include "vimo/core/tool_timers.h"
 #include "vimo/support/strings.h"
 
 namespace vimo::core {
@@ -81,6 +82,87 @@ TEST_F(LifecycleTest, StartUpWithoutWorkspaceShowsTheTabbedViewAndRegistersTheMe
     EXPECT_EQ(host.menu->unregistrations, 1);
     EXPECT_TRUE(host.tool->registry->Registrations().empty());
     tool.reset();
+}
+
+TEST_F(LifecycleTest, WorkspaceStorageAndWhatMakesTheWorkspaceDirty) {
+    Start();
+    host::ToolId id{};
+    EXPECT_EQ(tool->GetClassId(id), support::S_OK);
+    EXPECT_EQ(id, kQuorixClassId);
+    auto storage = std::make_shared<fakes::FakeWorkspaceStorage>();
+    tool->SaveCompleted(nullptr);
+    EXPECT_EQ(tool->IsDirty(), support::S_FALSE);
+    EXPECT_EQ(tool->InitNew(storage), support::S_OK);
+    EXPECT_EQ(tool->IsDirty(), support::S_OK);
+    EXPECT_EQ(tool->InitNew(storage), support::CO_E_ALREADYINITIALIZED);
+
+    tool->SaveCompleted(nullptr);
+    tool->SelectTab(2);
+    EXPECT_EQ(tool->IsDirty(), support::S_OK);
+    EXPECT_EQ(tool->Workspace().selectedTab, 2u);
+    tool->SaveCompleted(nullptr);
+    // A moved splitter sets the process-wide flag, which the save clears as well.
+    tool->MoveSplitter(1, 120);
+    EXPECT_EQ(tool->IsDirty(), support::S_OK);
+    tool->SaveCompleted(nullptr);
+    EXPECT_EQ(tool->IsDirty(), support::S_FALSE);
+
+    EXPECT_EQ(tool->HandsOffStorage(), support::S_OK);
+    EXPECT_EQ(tool->InitNew(storage), support::S_OK);
+}
+
+struct ForceTopRow {
+    bool forceTop;  // item 7 checked (byte 461 is 0)
+    std::uint32_t showState;
+    int activations;
+};
+
+TEST_F(LifecycleTest, AfterAHaltOnlyANormalOrMaximisedWindowIsBroughtToTheTop) {
+    const ForceTopRow rows[] = {
+        {true, host::kShowNormal, 1},
+        {true, host::kShowMaximised, 1},
+        {true, host::kShowMinimised, 0},
+        {false, host::kShowNormal, 0},
+    };
+    Start();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.forceTop << "/" << row.showState);
+        if ((tool->Workspace().forceTopWindowOff == 0) != row.forceTop) {
+            tool->OnMenuCommand(host.menu, kMenuForceTopWindow);
+        }
+        host.windows->showState = row.showState;
+        host.windows->activations = 0;
+        SendRunState(host::kRunStateHalted);
+        EXPECT_EQ(host.windows->activations, row.activations);
+    }
+}
+
+TEST_F(LifecycleTest, TheWindowComesToTheTopAtTheRunAtActivityAndAtTheHalt) {
+    Start();
+    Control().writeResult = 1;
+    tool->OnCommand(kButtonRunHalt);
+    EXPECT_EQ(host.windows->activations, 1);
+    SendRunState(host::kRunStateActivity);
+    EXPECT_EQ(host.windows->activations, 2);
+    SendRunState(host::kRunStateHalted);
+    EXPECT_EQ(host.windows->activations, 3);
+}
+
+TEST_F(LifecycleTest, RemoteCommunicationLooksAtTheLinkASecondLaterOnlyWhenThereIsOne) {
+    Start();
+    tool->OnMenuCommand(host.menu, kMenuRemoteCommunication);
+    EXPECT_FALSE(scheduler.IsRunning(kTimerRemoteWatchdog));
+    tool->Terminate();
+
+    remoteLink = std::make_shared<FakeRemoteLink>();
+    remoteLink->enabled = true;
+    tool = CQUORIXUI::Create(Services());
+    Start();
+    remoteLink->answers = false;
+    tool->OnMenuCommand(host.menu, kMenuRemoteCommunication);
+    EXPECT_EQ(scheduler.RemainingMs(kTimerRemoteWatchdog), 1000);
+    scheduler.Advance(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(tool->Window().Button(kButtonRemoteTransmit).enabled);
 }
 
 struct MenuRow {

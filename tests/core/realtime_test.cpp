@@ -53,6 +53,24 @@ TEST_F(RealtimeTest, TheChainReadsGraphsThenControlsThenInputsOnTheWorker) {
     EXPECT_EQ(host.realtime->Requests().size(), 3u);
 }
 
+TEST_F(RealtimeTest, ASingleGraphRequestDrawsThatGraphSignalsItsEventAndEndsTheChain) {
+    StartRunning();
+    View().script.realtimeReads = {{0x100, 4}};
+    Control().script.realtimeReads = {{0x200, 2}};
+    EXPECT_STREQ(kGraphRequestEventName, "DMAGraphRequestEvent");
+    // No worker exists before the first request reaches the host.
+    EXPECT_FALSE(tool->Realtime().HasWorker());
+    tool->Realtime().ReadGraph(7);
+    EXPECT_TRUE(tool->Realtime().HasWorker());
+    EXPECT_FALSE(tool->Realtime().GraphRequestEvent()->IsSet());
+    CompleteAndHandBack(0);
+    EXPECT_TRUE(tool->Realtime().GraphRequestEvent()->IsSet());
+    EXPECT_TRUE(PaneLog().Contains("view.RefreshGraph(snapshot,7)"));
+    EXPECT_TRUE(PaneLog().Matching("view.RefreshAllGraphs(snapshot").empty());
+    EXPECT_FALSE(tool->RequestPending());
+    EXPECT_EQ(host.realtime->Requests().size(), 1u);
+}
+
 TEST_F(RealtimeTest, ASecondReadAllWhileOneIsInFlightIsRefusedWithItsMessage) {
     StartRunning();
     Control().script.realtimeReads = {{0x200, 2}};

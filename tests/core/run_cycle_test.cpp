@@ -3,6 +3,7 @@
 #include "tool_fixture.h"
 #include "vimo/core/core_texts.h"
 #include "vimo/core/tool_timers.h"
+#include "vimo/host/tool_id.h"
 #include "vimo/support/strings.h"
 
 namespace vimo::core {
@@ -83,6 +84,22 @@ TEST_F(RunCycleTest, AFailedWriteAtARunTheHostStartedAsksTheHostToHalt) {
     EXPECT_EQ(cursor.Depth(), 0);
 }
 
+TEST_F(RunCycleTest, AFailedWriteAtTheToolbarsRunLeavesTheWindowHalted) {
+    Start();
+    Input().writeResult = -1;
+    tool->OnCommand(kButtonRunHalt);
+    EXPECT_EQ(Count("tool.Run"), 0);
+    EXPECT_FALSE(tool->TargetRunning());
+    EXPECT_EQ(tool->Window().ToolbarState(), kToolbarHalted);
+    EXPECT_EQ(tool->Window().RunButtonText(), kRunButtonRun);
+    EXPECT_TRUE(tool->Window().Button(kButtonRefresh).enabled);
+    EXPECT_FALSE(tool->RealtimeAvailable());
+    EXPECT_EQ(host.realtime->Sessions(), 0);
+    // The controls were written before the inputs failed; nothing after the writes happened.
+    EXPECT_TRUE(PaneLog().Matching("view.StartCapture").empty());
+    EXPECT_TRUE(PaneLog().Matching("control.NotifyRunState").empty());
+}
+
 TEST_F(RunCycleTest, HaltRefreshesTheGraphsOnlyAndRefreshReadsControlsAndInputs) {
     Start();
     Control().writeResult = 1;
@@ -124,15 +141,98 @@ TEST_F(RunCycleTest, HostEventsReachThePanesInOrder) {
     tool->OnEvent(nullptr, host::kEventHaltReset6, nullptr);
     tool->OnEvent(nullptr, host::kEventDropEventData5, nullptr);
     tool->OnEvent(nullptr, host::kEventDebugToolChanged, nullptr);
+    tool->OnEvent(nullptr, host::kEventDropEventData11, nullptr);
     tool->OnEvent(nullptr, 99, nullptr);
     EXPECT_EQ(PaneLog().Lines(),
-              (std::vector<std::string>{"control.Message(0x34FD)", "input.Message(0x34FD)",
-                                        "view.Message(0x34FD)", "view.ResetGraphData",
-                                        "view.Message(0x34FC)", "control.Message(0x34FE)",
-                                        "input.Message(0x34FE)", "view.Message(0x34FE)"}));
+              (std::vector<std::string>{
+                  "control.Message(0x34FD)", "input.Message(0x34FD)", "view.Message(0x34FD)",
+                  "view.ResetGraphData", "view.Message(0x34FC)", "control.Message(0x34FE)",
+                  "input.Message(0x34FE)", "view.Message(0x34FE)", "view.Message(0x34FC)"}));
     tool->OnEvent(nullptr, host::kEventHaltReset3, nullptr);
     EXPECT_EQ(tool->Window().ToolbarState(), kToolbarDisabled);
     EXPECT_FALSE(tool->Window().Button(kButtonRunHalt).enabled);
+}
+
+// A memory-change event as the host's event thread delivers it.
+class FakeMemoryChangeEvent : public host::IMemoryChangeEvent {
+  public:
+    support::HResult GetItems(std::shared_ptr<host::IMemoryItems>& items) override {
+        items.reset();
+        return support::S_OK;
+    }
+};
+
+struct WatchRow {
+    bool componentFound;
+    host::ToolId tool;
+    const char* update;  // nullptr: the event goes nowhere
+};
+
+TEST_F(RunCycleTest, MemoryChangesGoToTheViewPaneByTheDebugToolsIdentity) {
+    const WatchRow rows[] = {
+        {true, host::kSimulatorToolId, "view.OnSimulatorUpdate"},
+        {true, host::kRuntimeWatchDebuggerToolId, "view.OnWatchUpdate"},
+        {true, host::kNullToolId, nullptr},
+        {false, host::kSimulatorToolId, nullptr},
+    };
+    Start();
+    Control().writeResult = 1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << row.componentFound << " " << (row.update ? row.update : "-"));
+        host.tool->id = row.tool;
+        View().realtimeComponent = row.componentFound;
+        SendRunState(host::kRunStateRunning);
+        PaneLog().Clear();
+        tool->OnEvent(nullptr, host::kEventData, std::make_shared<FakeMemoryChangeEvent>());
+        const auto lines = PaneLog().Lines();
+        EXPECT_EQ(lines,
+                  row.update ? std::vector<std::string>{row.update} : std::vector<std::string>{});
+        SendRunState(host::kRunStateHalted);
+    }
+}
+
+TEST_F(RunCycleTest, RealtimeWriteAllWritesControlsThenInputsOnlyWhileTheTargetRuns) {
+    Start();
+    tool->OnCommand(kButtonRealtimeWrite);
+    EXPECT_TRUE(PaneLog().Lines().empty());
+    Control().writeResult = 1;
+    tool->OnCommand(kButtonRunHalt);
+    PaneLog().Clear();
+    tool->OnCommand(kButtonRealtimeWrite);
+    EXPECT_EQ(PaneLog().Lines(),
+              (std::vector<std::string>{"control.WriteControlsHost", "input.WriteInputsHost"}));
+    EXPECT_FALSE(tool->Window().Button(kButtonRealtimeWrite).pressed);
+    EXPECT_EQ(cursor.Depth(), 0);
+}
+
+TEST_F(RunCycleTest, RemoteReceiveAllRefreshesGraphsThenReadsControlsAndInputsOverTheLink) {
+    remoteLink = std::make_shared<FakeRemoteLink>();
+    remoteLink->enabled = true;
+    Start();
+    tool->OnCommand(kButtonRemoteReceive);
+    EXPECT_EQ(PaneLog().Lines(),
+              (std::vector<std::string>{"view.RefreshAllGraphs(remote,-1)",
+                                        "control.ReadControlsRemote", "input.ReadInputsRemote"}));
+    EXPECT_FALSE(tool->Window().Button(kButtonRemoteReceive).pressed);
+    // A button that is still pressed takes no second command.
+    PaneLog().Clear();
+    tool->Window().PressButton(kButtonRemoteTransmit, true);
+    tool->OnCommand(kButtonRemoteTransmit);
+    EXPECT_TRUE(PaneLog().Lines().empty());
+}
+
+TEST(ToolWindowStateTest, TheRunButtonKeepsItsTextWhileDisabled) {
+    ToolWindowState window;
+    window.ApplyToolbarState(kToolbarRunning, false);
+    window.ShowRunButton(kRunButtonHalt);
+    EXPECT_EQ(window.RunButtonText(), kRunButtonHalt);
+    window.ApplyToolbarState(kToolbarDisabled, false);
+    window.ShowRunButton(kRunButtonRun);
+    EXPECT_EQ(window.RunButtonText(), kRunButtonHalt);
+    window.ApplyToolbarState(kToolbarReset, false);
+    window.ShowRunButton(kRunButtonRun);
+    EXPECT_EQ(window.RunButtonText(), kRunButtonRun);
 }
 
 struct ToolbarRow {

@@ -242,8 +242,8 @@ support::HResult FakeWorkspaceStorage::CreateStream(
 }
 
 support::HResult FakeToolDebugger::GetDevice(std::shared_ptr<host::IDevice>& out) {
-    out = device;
-    return device ? support::S_OK : support::E_FAIL;
+    out = deviceQueryFails ? nullptr : device;
+    return deviceQueryFails ? support::E_FAIL : support::S_OK;
 }
 
 support::HResult FakeToolDebugger::GetSymbolServices(std::shared_ptr<host::ISymbolServices>& out) {

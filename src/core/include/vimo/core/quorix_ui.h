@@ -137,6 +137,8 @@ class CQUORIXUI final : public host::IToolPlugin,
     bool RequestPending() const { return realtime_->Pending(); }
     int RuntimeChangeState() const { return runtimeChangeState_; }
     const RealtimeRequests& Realtime() const { return *realtime_; }
+    // The real-time reads, also for a single graph (automation asks for one with ReadGraph).
+    RealtimeRequests& Realtime() { return *realtime_; }
     const PaneSet& Panes() const { return panes_; }
     const host::ToolId& ToolIdentity() const { return toolId_; }
 
@@ -160,6 +162,7 @@ class CQUORIXUI final : public host::IToolPlugin,
 
     // The cycle.
     bool PrepareRun();
+    void AbandonRun();
     void ProcessHalt();
     void RunOrHalt();
     void Refresh();

@@ -183,9 +183,12 @@ class FakeRunStateEvent : public host::IRunStateEvent {
 };
 
 // Debugger services with a device, a debug tool, its components and the tool-window host.
+// GetDevice answers with device, also when it is null ("no device is selected"), unless the
+// test lets the query fail.
 class FakeToolDebugger : public host::IDebuggerServices {
   public:
     std::shared_ptr<host::IDevice> device;
+    bool deviceQueryFails = false;
     std::shared_ptr<FakeDebugTool> tool;
     std::shared_ptr<FakeToolComponents> components;
     std::shared_ptr<FakeNotifyRegistry> registry;
