@@ -338,11 +338,16 @@ void DebuggerServicesObject::Init() {
 
 HResult DebuggerServicesObject::GetDevice(std::shared_ptr<vimo::host::IDevice>& device) {
     device.reset();
-    if (!core_->DeviceSelected()) {
-        return E_FAIL;
+    switch (core_->CurrentDeviceAnswer()) {
+        case DeviceAnswer::Selected:
+            device = device_;
+            return S_OK;
+        case DeviceAnswer::None:
+            return S_OK;
+        case DeviceAnswer::QueryFails:
+            break;
     }
-    device = device_;
-    return S_OK;
+    return E_FAIL;
 }
 
 HResult DebuggerServicesObject::GetSymbolServices(

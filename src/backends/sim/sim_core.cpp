@@ -34,7 +34,7 @@ SimCore::SimCore(SimulatorConfig config, std::shared_ptr<Clock> clock,
     : config_(std::move(config)), clock_(std::move(clock)), dispatch_(std::move(dispatch)) {
     device_ = config_.device.dataSize != 0 ? config_.device : DemoDevice();
     program_ = config_.program ? *config_.program : MakeDemoProgram();
-    deviceSelected_ = config_.deviceSelected;
+    deviceAnswer_ = config_.deviceAnswer;
     tool_ = config_.debugTool;
     if (config_.tickPeriod <= Clock::Duration::zero()) {
         config_.tickPeriod = Clock::Duration{1000};
@@ -284,14 +284,14 @@ void SimCore::AnswerReads(Outbox& out) {
 
 // ---------------------------------------------------------------- device and memory
 
-bool SimCore::DeviceSelected() {
+DeviceAnswer SimCore::CurrentDeviceAnswer() {
     std::lock_guard lock(mutex_);
-    return alive_ && deviceSelected_;
+    return alive_ ? deviceAnswer_ : DeviceAnswer::QueryFails;
 }
 
 HResult SimCore::GetDeviceProperty(std::uint32_t id, std::uint32_t& value) {
     std::lock_guard lock(mutex_);
-    if (!alive_ || !deviceSelected_) {
+    if (!alive_ || deviceAnswer_ != DeviceAnswer::Selected) {
         return E_FAIL;
     }
     const auto it = device_.properties.find(id);
@@ -713,9 +713,9 @@ void SimCore::SelectDebugTool(DebugToolKind kind) {
     Send(out);
 }
 
-void SimCore::SelectDevice(bool selected) {
+void SimCore::SetDeviceAnswer(DeviceAnswer answer) {
     std::lock_guard lock(mutex_);
-    deviceSelected_ = selected;
+    deviceAnswer_ = answer;
 }
 
 void SimCore::Disconnect() {

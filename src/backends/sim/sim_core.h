@@ -48,7 +48,8 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
 
     // --- device and memory ---
     support::HResult GetDeviceProperty(std::uint32_t id, std::uint32_t& value);
-    bool DeviceSelected();
+    // QueryFails once powered off.
+    DeviceAnswer CurrentDeviceAnswer();
     support::HResult Transfer(std::uint32_t space, bool write, std::uint32_t address,
                               std::uint32_t count, std::uint8_t* buffer, std::uint32_t& done);
     support::HResult SpaceInfo(std::uint32_t space, std::uint32_t& start, std::uint32_t& size,
@@ -96,7 +97,7 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     ProgramImage Program();
     DeviceProfile Device();
     void SelectDebugTool(DebugToolKind kind);
-    void SelectDevice(bool selected);
+    void SetDeviceAnswer(DeviceAnswer answer);
     void Disconnect();
     void Connect();
     void NotifyMemoryReplaced();
@@ -149,7 +150,7 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     mutable std::mutex mutex_;
     bool alive_ = true;
     bool connected_ = true;
-    bool deviceSelected_ = true;
+    DeviceAnswer deviceAnswer_ = DeviceAnswer::Selected;
     DeviceProfile device_;
     ProgramImage program_;
     std::vector<std::uint8_t> data_;

@@ -42,8 +42,11 @@ void Simulator::SelectDebugTool(DebugToolKind kind) {
 DebugToolKind Simulator::ActiveDebugTool() const {
     return core_->ActiveTool();
 }
+void Simulator::SetDeviceAnswer(DeviceAnswer answer) {
+    core_->SetDeviceAnswer(answer);
+}
 void Simulator::SelectDevice(bool selected) {
-    core_->SelectDevice(selected);
+    core_->SetDeviceAnswer(selected ? DeviceAnswer::Selected : DeviceAnswer::None);
 }
 void Simulator::Disconnect() {
     core_->Disconnect();

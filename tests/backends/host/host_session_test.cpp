@@ -133,14 +133,12 @@ class TestTool final : public vh::IToolPlugin,
             state->GetState(value);
             event.runState = static_cast<int>(value);
         }
-        if (vh::QueryInterface<vh::IMemoryChangeEvent>(data)) {
-            // Calling back into the memory from the event must not dead-lock.
-            std::shared_ptr<vh::IMemory> memory;
-            project_->GetMemory(vh::kDataMemorySpace, memory);
-            event.readBack.resize(4);
-            std::uint32_t done = 0;
-            memory->Read(watchAddress, 4, event.readBack.data(), done);
-        }
+        // Calling back into the memory from any event must not dead-lock.
+        std::shared_ptr<vh::IMemory> memory;
+        project_->GetMemory(vh::kDataMemorySpace, memory);
+        event.readBack.resize(4);
+        std::uint32_t done = 0;
+        memory->Read(watchAddress, 4, event.readBack.data(), done);
         std::lock_guard lock(mutex_);
         events.push_back(std::move(event));
         return S_OK;
@@ -216,11 +214,13 @@ TEST(HostSession, LoadsAToolAndDeliversEachEventOnItsThreadOnce) {
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].runState, vh::kRunStateRunning);
     EXPECT_EQ(events[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(events[0].readBack, (std::vector<std::uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(events[1].runState, -1);  // the memory change
     EXPECT_NE(events[1].thread, std::this_thread::get_id());
     EXPECT_EQ(events[1].readBack, (std::vector<std::uint8_t>{20, 0, 0, 0}));
     EXPECT_EQ(events[2].runState, vh::kRunStateHalted);
     EXPECT_EQ(events[2].thread, std::this_thread::get_id());
+    EXPECT_EQ(events[2].readBack, (std::vector<std::uint8_t>{20, 0, 0, 0}));
 
     tool->refuseTerminate = true;
     EXPECT_EQ(rig.session.UnloadTool(), support::S_FALSE);

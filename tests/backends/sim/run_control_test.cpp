@@ -215,35 +215,54 @@ TEST(SimRunControl, ADisconnectedTargetRefusesTransfersAndRunControl) {
     EXPECT_EQ(sink->Summary(), Summary({"0/0", "3", "0/2", "5"}));
 }
 
-TEST(SimRunControl, WithoutADeviceGetDeviceFails) {
+TEST(SimRunControl, GetDeviceAnswersTheSelectedDeviceNoneOrFails) {
     SimulatorConfig config;
-    config.deviceSelected = false;
+    config.deviceAnswer = DeviceAnswer::None;
     SimFixture f(config);
     std::shared_ptr<vimo::host::IDevice> device;
-    EXPECT_TRUE(support::Failed(f.sim.DebuggerServices()->GetDevice(device)));
-    EXPECT_EQ(device, nullptr);
-    f.sim.SelectDevice(true);
     EXPECT_EQ(f.sim.DebuggerServices()->GetDevice(device), support::S_OK);
+    EXPECT_EQ(device, nullptr);
+
+    f.sim.SetDeviceAnswer(DeviceAnswer::Selected);
+    ASSERT_EQ(f.sim.DebuggerServices()->GetDevice(device), support::S_OK);
+    ASSERT_NE(device, nullptr);
     std::uint32_t family = 0;
     EXPECT_EQ(device->GetDeviceProperty(0x43, family), support::S_OK);
     EXPECT_EQ(family, 4u);
+
+    // A device object kept from before answers nothing while none is selected.
+    f.sim.SetDeviceAnswer(DeviceAnswer::QueryFails);
+    family = 0;
+    EXPECT_TRUE(support::Failed(device->GetDeviceProperty(0x43, family)));
+    std::shared_ptr<vimo::host::IDevice> again;
+    EXPECT_TRUE(support::Failed(f.sim.DebuggerServices()->GetDevice(again)));
+    EXPECT_EQ(again, nullptr);
+    f.sim.SelectDevice(false);
+    EXPECT_EQ(f.sim.DebuggerServices()->GetDevice(again), support::S_OK);
+    EXPECT_EQ(again, nullptr);
+    EXPECT_TRUE(support::Failed(device->GetDeviceProperty(0x43, family)));
 }
 
 TEST(SimRunControl, ObjectsOutlivingTheSimulatorFailWithoutCrashing) {
     std::shared_ptr<vimo::host::IMemory> memory;
     std::shared_ptr<vimo::host::IDebugTool> tool;
+    std::shared_ptr<vimo::host::IDebuggerServices> debugger;
     auto sink = std::make_shared<RecordingSink>();
     {
         SimFixture f;
         f.Listen(sink);
         memory = f.Memory();
         tool = f.Tool();
+        debugger = f.sim.DebuggerServices();
     }
     std::uint8_t byte = 0;
     std::uint32_t done = 0;
     EXPECT_EQ(memory->Read(0x1000, 1, &byte, done), support::E_FAIL);
     EXPECT_EQ(tool->Run(), support::E_FAIL);
     EXPECT_EQ(memory->GetNotifyRegistry()->Register(sink, nullptr), support::E_FAIL);
+    std::shared_ptr<vimo::host::IDevice> device;
+    EXPECT_EQ(debugger->GetDevice(device), support::E_FAIL);
+    EXPECT_EQ(device, nullptr);
 }
 
 }  // namespace

@@ -29,6 +29,13 @@ enum class DebugToolKind {
                 // memory
 };
 
+// What the host answers when the tool asks for the selected device (IDebuggerServices::GetDevice).
+enum class DeviceAnswer {
+    Selected,    // S_OK with the profile's device
+    None,        // S_OK without a device: none is configured (the tool reports it as unsupported)
+    QueryFails,  // E_FAIL: the host cannot tell which device is selected
+};
+
 // Second detail value of the simulator's run-state events (IRunStateEvent::GetDetail).
 constexpr std::uint32_t kRunDetailNone = 0;         // running, or halted on request
 constexpr std::uint32_t kHaltDetailBreakpoint = 1;  // the breakpoint tick was reached
@@ -54,9 +61,7 @@ struct SimulatorConfig {
     DeviceProfile device;  // DemoDevice() when its dataSize is 0
     // The program loaded at start, without events; nullopt loads MakeDemoProgram().
     std::optional<ProgramImage> program;
-    // False: no device is selected, GetDevice fails (the tool then reports an unsupported
-    // device).
-    bool deviceSelected = true;
+    DeviceAnswer deviceAnswer = DeviceAnswer::Selected;
     DebugToolKind debugTool = DebugToolKind::Simulator;
     // One pass of the program's main loop; ticks are counted from the last reset.
     Clock::Duration tickPeriod{1000};
@@ -142,7 +147,9 @@ class Simulator {
     // IToolComponents objects stay the same and answer for the new tool.
     void SelectDebugTool(DebugToolKind kind);
     DebugToolKind ActiveDebugTool() const;
-    // Selects or removes the device (GetDevice fails without one).
+    // How GetDevice answers from now on; the device's own object fails unless Selected.
+    void SetDeviceAnswer(DeviceAnswer answer);
+    // SetDeviceAnswer(Selected) or SetDeviceAnswer(None).
     void SelectDevice(bool selected);
     // The debug tool loses the target (transfers and run control fail) / takes it over again.
     void Disconnect();
