@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,8 +34,26 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 // A file system step that fails on demand.
 class FailingReplacer : public FileReplacer {
   public:
+    bool failCopy = false;
     bool failSync = false;
+    bool failClose = false;
     bool failRename = false;
+
+    bool CopyContents(int from, int to) override {
+        if (failCopy) {
+            errno = EIO;
+            return false;
+        }
+        return FileReplacer::CopyContents(from, to);
+    }
+    bool CloseFile(int fd) override {
+        if (failClose) {
+            FileReplacer::CloseFile(fd);
+            errno = EIO;
+            return false;
+        }
+        return FileReplacer::CloseFile(fd);
+    }
 
     bool SyncFile(int fd) override {
         if (failSync) {
@@ -214,6 +234,55 @@ TEST_F(PanelFilesTest, AFailureAnywhereLeavesThePreviousFileAndNothingElse) {
     EXPECT_FALSE(tool->SaveConfiguration(directory / "other.vimo"));
     EXPECT_FALSE(fs::exists(directory / "other.vimo"));
     EXPECT_EQ(tool->Workspace().configPath, panel.string());
+}
+
+TEST_F(PanelFilesTest, ACopyOrACloseThatFailsIsAFailedSave) {
+    Start();
+    const fs::path panel = directory / "panel.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    const auto good = ReadBytes(panel);
+    for (bool* step : {&replacer->failCopy, &replacer->failClose}) {
+        *step = true;
+        EXPECT_FALSE(tool->SaveConfiguration(panel));
+        *step = false;
+        EXPECT_EQ(ReadBytes(panel), good);
+        EXPECT_EQ(Leftovers("panel.vimo"), std::vector<std::string>{});
+    }
+}
+
+// Restores the file-size limit and the signal it raises.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+  private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST_F(PanelFilesTest, ADiskThatFillsWhileTheRecordsAreWrittenLeavesNoFileBehind) {
+    Start();
+    const fs::path panel = directory / "full.vimo";
+    {
+        // Room for the header and part of the directory only, as on a disk that is full.
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(tool->SaveConfiguration(panel));
+    }
+    EXPECT_EQ(Texts(),
+              std::vector<std::string>{
+                  "Warning! The specified configuration file was NOT saved successfully."});
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+    EXPECT_EQ(tool->Window().ConfigField(), " ");
 }
 
 TEST_F(PanelFilesTest, AParentPathThatIsAFileCannotHoldThePanel) {
