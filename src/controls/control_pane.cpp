@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t kMaxListedControls = 32;
 constexpr std::size_t kMaxListedNameBytes = 31;
 constexpr std::int32_t kInitialTickFrequency = 2048;
+// A boolean's absoluteAddress after a symbol was chosen, before its address was copied in.
+constexpr std::uint32_t kAddressNotCopied = 0xFFFFFFFF;
 
 bool Selected(std::uint32_t identifier, std::uint32_t controlId) {
     return identifier == 0 || identifier == controlId;
@@ -207,11 +209,13 @@ ControlPane::Snapshot ControlPane::Take() const {
     return s;
 }
 
-void ControlPane::Flush(Pending& pending, const Snapshot& before) {
+void ControlPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
+                        const Snapshot& before) {
     std::vector<ColumnChange> changes;
     std::vector<std::pair<std::uint32_t, std::int32_t>> notifications;
     {
-        const std::lock_guard lock(mutex_);
+        // Compared in the same hold of the lock as the operation, so that a change another
+        // thread makes in between is told by that thread alone.
         const Snapshot after = Take();
         for (std::size_t i = 0; i < after.sliders.size(); ++i) {
             const auto& a = before.sliders[i];
@@ -256,6 +260,7 @@ void ControlPane::Flush(Pending& pending, const Snapshot& before) {
         }
         notifications.swap(notifications_);
     }
+    lock.unlock();
     if (ControlPaneObserver* observer = context_.observer) {
         for (const ColumnChange& change : changes) {
             observer->ColumnChanged(change);
@@ -379,12 +384,15 @@ int ControlPane::CheckSymbolsLocked(std::uint32_t identifier, Pending& pending) 
             DisableColumn(boolean);
         }
     }
-    if (changed) {
-        pending.messages.push_back(kTextSymbolPropertiesChanged);
-    }
-    if (vanished) {
-        pending.messages.push_back(kTextSymbolNoLongerAvailable);
-    }
+    // A batch may check twice (host, then the link): each warning still shows once.
+    const auto warn = [&](bool found, int textId) {
+        if (found && std::find(pending.messages.begin(), pending.messages.end(), textId) ==
+                         pending.messages.end()) {
+            pending.messages.push_back(textId);
+        }
+    };
+    warn(changed, kTextSymbolPropertiesChanged);
+    warn(vanished, kTextSymbolNoLongerAvailable);
     return usable;
 }
 
@@ -515,8 +523,7 @@ int ControlPane::WriteControlsHost(std::uint32_t identifier) {
     std::unique_lock lock(mutex_);
     const Snapshot before = Take();
     const int written = WriteHostLocked(identifier, pending);
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return written;
 }
 
@@ -525,8 +532,7 @@ int ControlPane::WriteControlsRemote(std::uint32_t identifier) {
     std::unique_lock lock(mutex_);
     const Snapshot before = Take();
     const int written = WriteRemoteLocked(identifier, pending);
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return written;
 }
 
@@ -535,8 +541,7 @@ int ControlPane::ReadControlsHost() {
     std::unique_lock lock(mutex_);
     const Snapshot before = Take();
     const int handled = ReadLocked(false, pending);
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return handled;
 }
 
@@ -545,8 +550,7 @@ int ControlPane::ReadControlsRemote() {
     std::unique_lock lock(mutex_);
     const Snapshot before = Take();
     const int handled = ReadLocked(true, pending);
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return handled;
 }
 
@@ -555,8 +559,7 @@ int ControlPane::CheckSymbols(std::uint32_t identifier) {
     std::unique_lock lock(mutex_);
     const Snapshot before = Take();
     const int usable = CheckSymbolsLocked(identifier, pending);
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return usable;
 }
 
@@ -585,8 +588,7 @@ void ControlPane::ResetControls(ResetWhich which) {
             translated_[kColumnCount + i] = 0;
         }
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 bool ControlPane::SliderCommand(std::uint32_t number, std::uint32_t identifier, int command) {
@@ -599,8 +601,7 @@ bool ControlPane::SliderCommand(std::uint32_t number, std::uint32_t identifier, 
     if (done) {
         WriteOne(identifier, pending);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return done;
 }
 
@@ -618,8 +619,7 @@ bool ControlPane::BooleanCommand(std::uint32_t number, std::uint32_t identifier,
         boolean->OnButtonClicked(command == kCommandOn);
         WriteOne(identifier, pending);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return done;
 }
 
@@ -630,8 +630,7 @@ void ControlPane::UpdateRunTimeIndication(bool running, bool realtimeAvailable) 
     for (Slider& slider : sliders_) {
         slider.UpdateRunTimeIndication(running, realtimeAvailable);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 bool ControlPane::IsModified() const {
@@ -697,8 +696,7 @@ void ControlPane::ApplyAllSettings() {
     for (BooleanControl& boolean : booleans_) {
         boolean.ApplySettings();
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 // ---- Panel files --------------------------------------------------------------------------
@@ -708,8 +706,11 @@ void ControlPane::RebuildBindings() {
         SliderSettings& s = sliders_[i].settings;
         s.binding = target::VariableBinding{};
         if (s.addressSource == slider_code::kSymbol) {
-            if (!s.symbolName.empty() && context_.symbols != nullptr) {
-                context_.symbols->Resolve(s.symbolName, s.binding);
+            // The file holds where the symbol was when it was configured; a symbol found
+            // elsewhere now keeps that address, so that the next check finds it moved.
+            if (!s.symbolName.empty() && context_.symbols != nullptr &&
+                context_.symbols->Resolve(s.symbolName, s.binding)) {
+                s.binding.startAddress = s.variableAddress;
             }
         } else {
             s.binding.startAddress = s.variableAddress;
@@ -725,8 +726,10 @@ void ControlPane::RebuildBindings() {
         BooleanSettings& b = boolean.settings;
         b.binding = target::VariableBinding{};
         if (boolean.BoundToSymbol()) {
-            if (!b.symbolName.empty() && context_.symbols != nullptr) {
-                context_.symbols->Resolve(b.symbolName, b.binding);
+            if (!b.symbolName.empty() && context_.symbols != nullptr &&
+                context_.symbols->Resolve(b.symbolName, b.binding) &&
+                b.absoluteAddress != kAddressNotCopied) {
+                b.binding.startAddress = b.absoluteAddress;
             }
         } else {
             b.binding.startAddress = b.absoluteAddress;
@@ -799,8 +802,7 @@ bool ControlPane::LoadControls(config::ConfigFile& file, const std::string& path
             WriteRemoteLocked(0, pending);
         }
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return booleansLoaded;
 }
 
@@ -884,8 +886,7 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
             }
         }
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
     return applied;
 }
 
@@ -904,8 +905,7 @@ void ControlPane::OnPaneMessage(std::uint32_t message) {
         CheckSymbolsLocked(0, pending);
         pending.forwards.push_back(message);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::OnControlNotification(std::uint32_t message, std::uint32_t identifier) {
@@ -935,8 +935,7 @@ void ControlPane::OnControlNotification(std::uint32_t message, std::uint32_t ide
             pending.sheet = {ColumnKind::Boolean, boolean->settings.number};
         }
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::SliderMouseMove(std::uint32_t number, bool insideChannel, bool leftButtonDown) {
@@ -946,8 +945,7 @@ void ControlPane::SliderMouseMove(std::uint32_t number, bool insideChannel, bool
     if (Slider* slider = FindSlider(number)) {
         slider->trackbar.OnMouseMove(insideChannel, leftButtonDown);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::SliderMoved(std::uint32_t number, std::int32_t position) {
@@ -958,8 +956,7 @@ void ControlPane::SliderMoved(std::uint32_t number, std::int32_t position) {
         slider->trackbar.SetPosition(position);
         slider->ValueText(true);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::SliderLeftButtonUp(std::uint32_t number, bool insideChannel) {
@@ -969,8 +966,7 @@ void ControlPane::SliderLeftButtonUp(std::uint32_t number, bool insideChannel) {
     if (Slider* slider = FindSlider(number)) {
         slider->trackbar.OnLeftButtonUp(insideChannel);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::SliderKeyUp(std::uint32_t number, SliderKey key) {
@@ -980,8 +976,7 @@ void ControlPane::SliderKeyUp(std::uint32_t number, SliderKey key) {
     if (Slider* slider = FindSlider(number)) {
         slider->trackbar.OnKeyUp(key);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::SliderRightButtonUp(std::uint32_t number) {
@@ -991,8 +986,7 @@ void ControlPane::SliderRightButtonUp(std::uint32_t number) {
     if (Slider* slider = FindSlider(number)) {
         slider->trackbar.OnRightButtonUp();
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::BooleanClicked(std::uint32_t number, bool nowPressed) {
@@ -1005,8 +999,7 @@ void ControlPane::BooleanClicked(std::uint32_t number, bool nowPressed) {
         boolean->OnButtonClicked(nowPressed);
         WriteOne(boolean->settings.controlId, pending);
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::EnableCheckClicked(ColumnKind kind, std::uint32_t number, bool checked) {
@@ -1031,8 +1024,7 @@ void ControlPane::EnableCheckClicked(ColumnKind kind, std::uint32_t number, bool
         boolean->settings.enabled = enabled;
         boolean->ApplySettings();
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::PaneRightClick(std::uint32_t booleanColumn) {
@@ -1045,8 +1037,7 @@ void ControlPane::PaneRightClick(std::uint32_t booleanColumn) {
     } else if (configurationAllowed_ && boolean->settings.enabled != 0) {
         pending.sheet = {ColumnKind::Boolean, booleanColumn};
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::SetConfigurationAllowed(bool allowed) {
@@ -1118,8 +1109,7 @@ void ControlPane::ApplySliderSheet(const std::vector<SliderSettings>& copies) {
             sliders_[i].Show();
         }
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 void ControlPane::ApplyBooleanSheet(const std::vector<BooleanSettings>& copies) {
@@ -1137,8 +1127,7 @@ void ControlPane::ApplyBooleanSheet(const std::vector<BooleanSettings>& copies) 
     for (BooleanControl& boolean : booleans_) {
         boolean.ApplySettings();
     }
-    lock.unlock();
-    Flush(pending, before);
+    Flush(lock, pending, before);
 }
 
 Slider ControlPane::SliderView(std::uint32_t number) const {

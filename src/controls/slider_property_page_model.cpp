@@ -535,8 +535,9 @@ PageApplyResult SliderPropertyPageModel::Apply() {
         !HasMinus(lowerText_)) {
         const std::int64_t u = settings_.upperLimit;
         const std::int64_t l = settings_.lowerLimit;
-        if (!(u <= 32767 && l < u)) {
-            // The trackbar is signed 16-bit: store the range in position space.
+        if (u > 32767) {
+            // The trackbar is signed 16-bit: store the range in position space. Limits up to
+            // 32767 stay as typed, the case the slider's mapping reads directly.
             settings_.upperLimit = 32767 - l;
             settings_.lowerLimit = 32767 - u;
             settings_.maxValue = 32767;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "vimo/backends/sim/clock.h"
 #include "vimo/backends/sim/demo_program.h"
 #include "vimo/backends/sim/simulator.h"
+#include "vimo/config/config_file.h"
 #include "vimo/controls/catalogue_symbols.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/event_dispatch.h"
@@ -187,6 +189,46 @@ TEST(ControlPaneOnTheSimulator, AVanishedSymbolAloneGivesTheOneWarningOnTheNextW
     EXPECT_EQ(f.messages.Messages()[0].text,
               "Warning! A symbol assigned to a Slider or Boolean control(s) is no longer "
               "available. \nThe control(s) will be disabled and must be reconfigured.");
+}
+
+TEST(ControlPaneOnTheSimulator, APanelLoadedAfterARelinkDisablesTheControlsWhoseSymbolsMoved) {
+    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_relinked.vimo";
+    std::filesystem::remove(path);
+    std::uint32_t oldSetpoint = 0;
+    {
+        SimPane f;
+        f.ConfigureSlider(1, {.symbol = "setpoint"}, f.catalogueSymbols);
+        f.ConfigureSlider(2, {.symbol = "", .address = 0x0C00}, f.catalogueSymbols);
+        f.ConfigureBoolean(1, {.symbol = "mode", .size = boolean_code::kBits16, .trueValue = 2},
+                           f.catalogueSymbols);
+        f.pane->SliderMoved(1, 41);  // the value -42
+        f.pane->SliderMoved(2, 99);  // the value -100
+        oldSetpoint = f.AddressOf("setpoint");
+        config::ConfigFile file(f.messages);
+        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+    }
+    SimPane g;
+    g.simulator.LoadProgram(sim::MakeDemoProgram(sim::DemoBuild::Relinked));
+    g.dispatch->RunAll();
+    ASSERT_NE(g.AddressOf("setpoint"), oldSetpoint);
+    const auto setpoint = g.Bytes("setpoint");
+    const auto mode = g.Bytes("mode");
+    const auto oldPlace = g.simulator.PeekData(oldSetpoint, 2);
+
+    config::ConfigFile file(g.messages);
+    ASSERT_TRUE(g.pane->LoadControls(file, path.string()));
+    const auto shown = g.messages.Messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("Symbol properties have changed"), std::string::npos);
+    EXPECT_EQ(g.pane->SliderView(1).settings.enabled, 0u);
+    EXPECT_EQ(g.pane->BooleanView(1).settings.enabled, 0u);
+    EXPECT_EQ(g.pane->SliderView(2).settings.enabled, 1u);
+    // Only the absolute-address slider was written: neither the symbols nor where one was.
+    EXPECT_EQ(g.Bytes("setpoint"), setpoint);
+    EXPECT_EQ(g.simulator.PeekData(oldSetpoint, 2), oldPlace);
+    EXPECT_EQ(g.Bytes("mode"), mode);
+    EXPECT_EQ(g.simulator.PeekData(0x0C00, 2), (std::vector<std::uint8_t>{0x9C, 0xFF}));
+    std::filesystem::remove(path);
 }
 
 TEST(ControlPaneOnTheSimulator, TheBitMergeKeepsTheOtherBitsWhileTheProgramRuns) {

@@ -147,6 +147,49 @@ TEST(ControlPaneBatch, ChangedAndVanishedSymbolsDisableTheirColumnsWithEachWarni
     EXPECT_TRUE(f.messages.Messages().empty());
 }
 
+// The table's symbols, but "speed" vanishes after its first check (the program is rebuilt
+// while a batch runs).
+class VanishingAfterOneCheck final : public PaneSymbols {
+  public:
+    explicit VanishingAfterOneCheck(testing::TableSymbols& table) : table_(table) {}
+    bool Resolve(const std::string& name, target::VariableBinding& binding) override {
+        return table_.Resolve(name, binding);
+    }
+    StoredSymbolCheck CheckStoredSymbol(const std::string& name, target::VariableBinding& stored,
+                                        std::optional<std::uint32_t> absolute) override {
+        const StoredSymbolCheck outcome = table_.CheckStoredSymbol(name, stored, absolute);
+        if (name == "speed") {
+            table_.table.erase(name);
+        }
+        return outcome;
+    }
+
+  private:
+    testing::TableSymbols& table_;
+};
+
+TEST(ControlPaneBatch, ABatchOverTheHostAndTheLinkWarnsOnce) {
+    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_twice.vimo";
+    {
+        FakeHostPane f;
+        f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);
+        f.ConfigureSlider(2, {.symbol = "gain"}, f.symbols);
+        config::ConfigFile file(f.messages);
+        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+    }
+    FakeHostPane g(true);
+    g.symbols.table.erase("gain");
+    VanishingAfterOneCheck symbols(g.symbols);
+    g.Create(&symbols, true);
+    config::ConfigFile file(g.messages);
+    // The host leg finds gain gone, the link's leg speed: one warning.
+    ASSERT_TRUE(g.pane->LoadControls(file, path.string()));
+    EXPECT_EQ(g.Texts(), (Lines{kVanished}));
+    EXPECT_EQ(g.pane->SliderView(1).settings.enabled, 0u);
+    EXPECT_EQ(g.pane->SliderView(2).settings.enabled, 0u);
+    std::filesystem::remove(path);
+}
+
 TEST(ControlPaneBatch, ARefreshedDescriptionCountsAndMarksTheControlForSaving) {
     FakeHostPane f;
     f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "vimo/controls/slider.h"
 #include "vimo/controls/slider_property_page_model.h"
 #include "vimo/fakes/scripted_message_service.h"
 
@@ -212,6 +213,38 @@ TEST_F(SliderPage, SmallUnsignedLimitsStayAsTyped) {
     EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().upperLimit, 1000);
     EXPECT_EQ(page.Settings().lowerLimit, 10);
+}
+
+// Whatever OK stores, the slider's mapping reads it back as typed: the top of the trackbar (its
+// smallest position, the stored lower limit) is the typed upper limit, the bottom the lower.
+TEST_F(SliderPage, UnsignedWideLimitsReadBackAsTypedAtBothEndsOfTheTrackbar) {
+    struct Case {
+        const char* upper;
+        const char* lower;
+        std::int64_t top, bottom;
+    };
+    const Case cases[] = {
+        {"60000", "0", 60000, 0},         {"65535", "40000", 65535, 40000},
+        {"32768", "0", 32768, 0},         {"32767", "0", 32767, 0},
+        {"1000", "10", 1000, 10},         {"5", "5", 5, 5},
+        {"40000", "40000", 40000, 40000},
+    };
+    for (const std::uint32_t size : {slider_code::kBits16, slider_code::kBits32}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.lower) + ".." + c.upper);
+            SliderPropertyPageModel page(DataSlider(size, slider_code::kUnsigned), "Slider 3",
+                                         &symbols, messages);
+            page.EditLimits(c.upper, c.lower);
+            // Equal limits leave no room for the increments: Cancel goes on without them.
+            messages.QueueAnswer(support::IDCANCEL);
+            messages.QueueAnswer(support::IDCANCEL);
+            ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+            const SliderSettings& s = page.Settings();
+            EXPECT_EQ(PositionToValue(s, static_cast<std::int32_t>(s.lowerLimit)), c.top);
+            EXPECT_EQ(PositionToValue(s, static_cast<std::int32_t>(s.upperLimit)), c.bottom);
+            messages.Clear();
+        }
+    }
 }
 
 TEST_F(SliderPage, AnArrowIncrementEqualToTheRangeIsRefused) {

@@ -53,6 +53,8 @@ TEST(SliderMapping, TrackbarRangeStartAndTopFollowTheFiveCases) {
         {"fractional 16", 1, 0, 2, 0, 32767, 0, 32767, 32767, "0.0000", 32767},
         {"fractional 8", 0, 0, 2, 0, 127, 0, 127, 127, "0.0000", 127},
         {"signed 32", 2, 0, 0, -32768, 32767, -32768, 32767, -1, "0", 32767},
+        {"unsigned 32 in position space (40000..65535)", 2, 1, 0, 32767 - 65535, 32767 - 40000,
+         -32768, -7233, -7233, "40000", 65535},
     };
     for (const MappingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +113,7 @@ TEST(SliderValue, ValuesReadShowAsReadForSignedAndUnsignedSliders) {
         {"signed 8", 0, 0, 0, -128, 127, 0xFF, -1, "-1"},
         {"signed 32 (low 16 bits)", 2, 0, 0, -32768, 32767, 0xFFFFFF9C, -100, "-100"},
         {"unsigned 16 position space", 1, 1, 0, 32767 - 60000, 32767, 60000, 60000, "60000"},
+        {"unsigned 32 position space", 2, 1, 0, 32767 - 65535, 32767, 40000, 40000, "40000"},
         {"unsigned 8 hex", 0, 1, 1, 0, 255, 0xC8, 200, "0xC8"},
         {"fractional 16", 1, 0, 2, 0, 32767, 16384, 16384, "0.5000"},
         {"fractional 8", 0, 0, 2, 0, 127, 64, 64, "0.5000"},

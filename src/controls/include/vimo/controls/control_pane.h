@@ -216,7 +216,9 @@ class ControlPane {
     Slider* FindSlider(std::uint32_t number);
     BooleanControl* FindBoolean(std::uint32_t number);
     Snapshot Take() const;
-    void Flush(Pending& pending, const Snapshot& before);
+    // Tells the observer what changed since before and unlocks lock (taken on mutex_), then
+    // shows the messages and runs the callbacks of pending.
+    void Flush(std::unique_lock<std::mutex>& lock, Pending& pending, const Snapshot& before);
 
     int WriteHostLocked(std::uint32_t identifier, Pending& pending);
     int WriteRemoteLocked(std::uint32_t identifier, Pending& pending);
