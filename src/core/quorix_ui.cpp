@@ -136,12 +136,10 @@ support::HResult CQUORIXUI::Initialize(std::shared_ptr<host::IWorkspaceStorage> 
 }
 
 support::HResult CQUORIXUI::InitializeLive() {
+    // A host that cannot answer gives no verdict; only a host that answers "no device" has
+    // the tool unloaded.
     std::shared_ptr<host::IDevice> device;
     if (debuggerServices_ == nullptr || support::Failed(debuggerServices_->GetDevice(device))) {
-        // A host that cannot say which device is selected is taken as having none.
-        device.reset();
-    }
-    if (debuggerServices_ == nullptr) {
         return support::S_FALSE;
     }
     if (SetDevice(device) == support::S_OK) {

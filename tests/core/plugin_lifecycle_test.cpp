@@ -36,6 +36,14 @@ TEST_F(LifecycleTest, OneInstancePerProcessAndTheUnsupportedDevicePath) {
     EXPECT_TRUE(CQUORIXUI::ToolInitialised());
 }
 
+TEST_F(LifecycleTest, AHostThatCannotSayWhichDeviceIsSelectedGetsNoVerdict) {
+    Start();
+    host.debugger->deviceQueryFails = true;
+    EXPECT_EQ(tool->Initialize(nullptr), support::S_FALSE);
+    EXPECT_TRUE(host.errors->reports.empty());
+    EXPECT_TRUE(CQUORIXUI::ToolInitialised());
+}
+
 TEST_F(LifecycleTest, EntryPointsOfTheToolWindow) {
     Start();
     std::string name;

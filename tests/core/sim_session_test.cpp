@@ -99,6 +99,24 @@ TEST_F(SimSessionTest, RunAndHaltFromTheToolbarFollowTheTargetsEvents) {
     EXPECT_EQ(panes->log->Matching("view.RefreshAllGraphs").size(), 1u);
 }
 
+TEST_F(SimSessionTest, RunWithNothingConfiguredAsksOnceAndCancelLeavesTheTargetHalted) {
+    panes->control->writeResult = 0;
+    messages.QueueAnswer(support::IDCANCEL);
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].caption, "VIMO - Vimolux");
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_EQ(simulator.Ticks(), 0u);
+    EXPECT_EQ(tool->Window().ToolbarState(), kToolbarHalted);
+    EXPECT_EQ(tool->Window().RunButtonText(), kRunButtonRun);
+
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_TRUE(simulator.IsRunning());
+}
+
 TEST_F(SimSessionTest, AFailedWriteWhenTheHostStartsTheTargetHaltsItAgain) {
     panes->control->writeResult = -1;
     std::shared_ptr<host::IDebugTool> debugTool;
@@ -139,6 +157,10 @@ TEST_F(SimSessionTest, WithoutADeviceTheLiveInstanceAsksToBeUnloaded) {
     EXPECT_EQ(reports[0].source, "IToolPlugin");
     EXPECT_EQ(reports[0].description.substr(0, 66),
               "The currently configured device is not supported by the VIMO tool.");
+    // A host that cannot tell which device is selected gets no verdict.
+    simulator.SetDeviceAnswer(sim::DeviceAnswer::QueryFails);
+    EXPECT_EQ(tool->Initialize(nullptr), support::S_FALSE);
+    EXPECT_EQ(session.Errors().Reports().size(), 1u);
 }
 
 class ProbeSessionTest : public SimSessionTest {
