@@ -75,22 +75,28 @@ std::filesystem::path DefaultWorkspacePath() {
     return std::filesystem::path(config.toStdString()) / "vimo" / "workspace.vimows";
 }
 
-HostWindow::HostWindow(std::filesystem::path workspacePath, QWidget* parent)
-    : QMainWindow(parent), workspacePath_(std::move(workspacePath)) {
+HostWindow::HostWindow(HostSetup setup, QWidget* parent)
+    : QMainWindow(parent), setup_(std::move(setup)) {
     setWindowTitle(QString("VIMO %1").arg(QString::fromStdString(support::ProgramVersionText())));
     std::error_code ignored;
-    std::filesystem::create_directories(workspacePath_.parent_path(), ignored);
-    session_ = std::make_unique<backends::host::HostSession>(workspacePath_);
+    std::filesystem::create_directories(setup_.workspacePath.parent_path(), ignored);
+    hostMessages_ = MakeMessages(this);
+    session_ = std::make_unique<backends::host::HostSession>(setup_.workspacePath);
     // Work the host queues for its user-interface thread runs on Qt's event loop.
     session_->Events().SetUiWakeup([this] {
         QMetaObject::invokeMethod(
             this, [this] { PumpHost(); }, Qt::QueuedConnection);
     });
-    clock_ = std::make_shared<backends::sim::SteadyClock>();
-    simulator_ = std::make_unique<backends::sim::Simulator>(backends::sim::SimulatorConfig{},
-                                                            clock_, session_->Dispatch());
+    clock_ = setup_.clock;
+    if (clock_ == nullptr) {
+        clock_ = std::make_shared<backends::sim::SteadyClock>();
+    }
+    simulator_ =
+        std::make_unique<backends::sim::Simulator>(setup_.target, clock_, session_->Dispatch());
     session_->AttachDebugger(simulator_->DebuggerServices(), simulator_->ProjectServices());
-    pacer_ = std::make_unique<backends::sim::RealTimePacer>(*simulator_, clock_);
+    if (setup_.clock == nullptr) {
+        pacer_ = std::make_unique<backends::sim::RealTimePacer>(*simulator_, clock_);
+    }
 
     auto* centre = new QWidget(this);
     centre->setMaximumSize(0, 0);
@@ -114,13 +120,25 @@ HostWindow::HostWindow(std::filesystem::path workspacePath, QWidget* parent)
     resize(1280, 760);
     const backends::host::WorkspaceResult opened = session_->OpenWorkspace();
     if (!opened.Ok()) {
-        QMessageBox::warning(this, windowTitle(), Text(text::kWorkspaceUnreadable, opened.message));
+        // Shown once the window is, after the constructor.
+        const QString message = Text(text::kWorkspaceUnreadable, opened.message);
+        QTimer::singleShot(0, this, [this, message] {
+            hostMessages_->Show(message.toStdString(), windowTitle().toStdString(),
+                                support::MB_OK | support::MB_ICONEXCLAMATION);
+        });
     }
     RestoreHostLayout();
 
-    connect(&statusTimer_, &QTimer::timeout, this, &HostWindow::UpdateStatus);
+    connect(&statusTimer_, &QTimer::timeout, this, &HostWindow::ShowTargetState);
     statusTimer_.start(250);
-    UpdateStatus();
+    ShowTargetState();
+}
+
+std::unique_ptr<support::MessageService> HostWindow::MakeMessages(QWidget* owner) const {
+    if (setup_.makeMessages) {
+        return setup_.makeMessages(owner);
+    }
+    return std::make_unique<ui::QtMessageService>(owner);
 }
 
 HostWindow::~HostWindow() {
@@ -158,16 +176,18 @@ bool HostWindow::StartTool() {
     toolWindow_ = new ui::ToolWindow;
     toolDock_->setWidget(toolWindow_);
     toolDock_->show();
-    messages_ = std::make_unique<ui::QtMessageService>(toolWindow_);
+    messages_ = MakeMessages(toolWindow_);
     fileDialogs_ = std::make_unique<ui::QtFileDialogService>(toolWindow_);
-    scheduler_ = std::make_unique<ui::QtScheduler>();
+    if (setup_.scheduler == nullptr) {
+        qtScheduler_ = std::make_unique<ui::QtScheduler>();
+    }
     waitCursor_ = std::make_unique<ui::QtWaitCursor>();
     panes_ = std::make_shared<ui::QtPaneFactory>();
 
     core::ToolServices services;
     services.messages = messages_.get();
     services.fileDialogs = fileDialogs_.get();
-    services.scheduler = scheduler_.get();
+    services.scheduler = setup_.scheduler != nullptr ? setup_.scheduler : qtScheduler_.get();
     services.waitCursor = waitCursor_.get();
     services.panes = panes_;
     tool_ = core::CQUORIXUI::Create(services);
@@ -185,6 +205,9 @@ bool HostWindow::StartTool() {
         toolWindow_ = nullptr;
         panes_.reset();
         messages_.reset();
+        fileDialogs_.reset();
+        qtScheduler_.reset();
+        waitCursor_.reset();
         toolDock_->hide();
         return false;
     }
@@ -198,8 +221,8 @@ bool HostWindow::StartTool() {
 void HostWindow::ShowToolErrors(std::size_t from) {
     const auto reports = session_->Errors().Reports();
     for (std::size_t i = from; i < reports.size(); ++i) {
-        QMessageBox::critical(this, Text(text::kToolWindow),
-                              QString::fromStdString(reports[i].description));
+        hostMessages_->Show(reports[i].description, Text(text::kToolWindow).toStdString(),
+                            support::MB_OK | support::MB_ICONSTOP);
     }
 }
 
@@ -221,7 +244,7 @@ void HostWindow::EndTool() {
     panes_.reset();
     messages_.reset();
     fileDialogs_.reset();
-    scheduler_.reset();
+    qtScheduler_.reset();
     waitCursor_.reset();
 }
 
@@ -285,7 +308,7 @@ void HostWindow::BuildMenus() {
 
     QMenu* toolsMenu = menuBar()->addMenu(Text(text::kTools));
     vimoMenu_ = toolsMenu->addMenu(QString("VIMO"));
-    toolsMenu->addAction(Text(text::kToolWindow), this, [this] { StartTool(); });
+    toolWindowEntry_ = toolsMenu->addAction(Text(text::kToolWindow), this, [this] { StartTool(); });
     connect(toolsMenu, &QMenu::aboutToShow, this, &HostWindow::RebuildVimoMenu);
 
     QMenu* help = menuBar()->addMenu(Text(text::kHelp));
@@ -368,7 +391,19 @@ void HostWindow::RunDebugTool(int action) {
     }
 }
 
-void HostWindow::UpdateStatus() {
+bool HostWindow::RealtimeMemory() const {
+    switch (simulator_->ActiveDebugTool()) {
+        case backends::sim::DebugToolKind::Probe:
+            return true;
+        case backends::sim::DebugToolKind::Simulator:
+            return setup_.target.simulatorRealtimeMemory;
+        case backends::sim::DebugToolKind::None:
+            break;
+    }
+    return false;
+}
+
+void HostWindow::ShowTargetState() {
     const bool running = simulator_->IsRunning();
     runState_->setText(Text(running ? text::kRunning : text::kHalted));
     const backends::sim::DebugToolKind kind = simulator_->ActiveDebugTool();
@@ -385,10 +420,12 @@ void HostWindow::UpdateStatus() {
             debugTool_->setText(Text(text::kNoTool));
             break;
     }
-    // Values change while the target runs; when it halted, the tool's writes show too.
-    if (running || wasRunning_ || !watch_->Names().empty()) {
+    const std::size_t viewRefreshes = simulator_->ViewRefreshes().size();
+    const bool halted = wasRunning_ && !running;
+    if (halted || viewRefreshes != viewRefreshesSeen_ || (running && RealtimeMemory())) {
         watch_->Refresh();
     }
+    viewRefreshesSeen_ = viewRefreshes;
     wasRunning_ = running;
     NoteRecentPanel();
     ReportPlacement();
@@ -452,7 +489,9 @@ void HostWindow::OpenWorkspace() {
     const backends::host::WorkspaceResult loaded =
         session_->Workspace().Load(std::filesystem::path(path.toStdString()));
     if (!loaded.Ok()) {
-        QMessageBox::warning(this, windowTitle(), Text(text::kWorkspaceUnreadable, loaded.message));
+        hostMessages_->Show(Text(text::kWorkspaceUnreadable, loaded.message).toStdString(),
+                            windowTitle().toStdString(),
+                            support::MB_OK | support::MB_ICONEXCLAMATION);
     }
     RestoreHostLayout();
     StartTool();
@@ -462,7 +501,9 @@ void HostWindow::SaveWorkspace() {
     SaveHostLayout();
     const backends::host::WorkspaceResult saved = session_->SaveWorkspace();
     if (!saved.Ok()) {
-        QMessageBox::warning(this, windowTitle(), Text(text::kWorkspaceUnsaved, saved.message));
+        hostMessages_->Show(Text(text::kWorkspaceUnsaved, saved.message).toStdString(),
+                            windowTitle().toStdString(),
+                            support::MB_OK | support::MB_ICONEXCLAMATION);
     }
 }
 

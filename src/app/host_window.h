@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/quorix_ui.h"
+#include "vimo/support/message_service.h"
+#include "vimo/support/scheduler.h"
 #include "vimo/ui/qt_file_dialog_service.h"
 #include "vimo/ui/qt_message_service.h"
 #include "vimo/ui/qt_pane_factory.h"
@@ -24,6 +27,22 @@
 
 namespace vimo::app {
 
+// What a host window runs on. The defaults are the desktop program's; tests step time and script
+// the answers of message boxes.
+struct HostSetup {
+    // The workspace file (read at construction, written at quit).
+    std::filesystem::path workspacePath;
+    // The target's time. Null: the steady clock, and a pacer thread polls the target in real
+    // time. Given: nothing polls; the caller steps the clock and polls Target().
+    std::shared_ptr<backends::sim::Clock> clock;
+    backends::sim::SimulatorConfig target;
+    // The tool's timers; null: Qt timers. Must outlive the window.
+    support::Scheduler* scheduler = nullptr;
+    // Makes the message service of a window (the tool window's for the tool, the host window's
+    // for the host's own messages); empty: Qt message boxes over that window.
+    std::function<std::unique_ptr<support::MessageService>(QWidget* owner)> makeMessages;
+};
+
 // The desktop program's stand-in for the IDE: a main window around the headless host session
 // and the simulated target, with File, Debugger and Tools menus, a status bar (run state, debug
 // tool), the tool window "VIMO - Vimolux" as a dock that can float, and the Watch dock. The
@@ -33,8 +52,7 @@ class HostWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    // workspacePath: the workspace file (read at construction, written at quit).
-    explicit HostWindow(std::filesystem::path workspacePath, QWidget* parent = nullptr);
+    explicit HostWindow(HostSetup setup, QWidget* parent = nullptr);
     ~HostWindow() override;
 
     // Creates a tool instance (one at a time) and shows its window; false when the host
@@ -54,8 +72,14 @@ class HostWindow : public QMainWindow {
     QDockWidget* ToolDock() const { return toolDock_; }
     WatchDock* Watch() const { return watch_; }
     QMenu* VimoMenu() const { return vimoMenu_; }
+    // The Tools entry that opens the tool window again after it was closed.
+    QAction* ToolWindowEntry() const { return toolWindowEntry_; }
     // Runs the host's queued user-interface work now.
     void PumpHost();
+    // Shows the run state and the debug tool, and refreshes the Watch dock at a halt, after the
+    // tool handed memory items to the host's views, and while running when the debug tool reads
+    // memory in real time. The status timer calls it four times a second.
+    void ShowTargetState();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,7 +89,6 @@ class HostWindow : public QMainWindow {
     void BuildMenus();
     void RebuildVimoMenu();
     void RebuildRecentMenu();
-    void UpdateStatus();
     void ReportPlacement();
     void RestoreHostLayout();
     void SaveHostLayout();
@@ -74,8 +97,10 @@ class HostWindow : public QMainWindow {
     void NoteRecentPanel();
     void RunDebugTool(int action);
     void ShowToolErrors(std::size_t from);
+    std::unique_ptr<support::MessageService> MakeMessages(QWidget* owner) const;
+    bool RealtimeMemory() const;
 
-    std::filesystem::path workspacePath_;
+    HostSetup setup_;
     std::unique_ptr<backends::host::HostSession> session_;
     std::shared_ptr<backends::sim::Clock> clock_;
     std::unique_ptr<backends::sim::Simulator> simulator_;
@@ -86,6 +111,7 @@ class HostWindow : public QMainWindow {
     WatchDock* watch_;
     QMenu* vimoMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    QAction* toolWindowEntry_ = nullptr;
     QAction* simulatorTool_ = nullptr;
     QAction* probeTool_ = nullptr;
     QLabel* runState_;
@@ -93,15 +119,17 @@ class HostWindow : public QMainWindow {
     QTimer statusTimer_;
     QStringList recentPanels_;
 
+    std::unique_ptr<support::MessageService> hostMessages_;
     // The services of the live instance, owned here so that they outlive it.
-    std::unique_ptr<ui::QtMessageService> messages_;
+    std::unique_ptr<support::MessageService> messages_;
     std::unique_ptr<ui::QtFileDialogService> fileDialogs_;
-    std::unique_ptr<ui::QtScheduler> scheduler_;
+    std::unique_ptr<ui::QtScheduler> qtScheduler_;
     std::unique_ptr<ui::QtWaitCursor> waitCursor_;
     std::shared_ptr<ui::QtPaneFactory> panes_;
     std::shared_ptr<core::CQUORIXUI> tool_;
     std::uint32_t activationsSeen_ = 0;
     bool wasRunning_ = false;
+    std::size_t viewRefreshesSeen_ = 0;
     bool quitting_ = false;
 };
 

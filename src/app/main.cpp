@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("vimo");
-    vimo::app::HostWindow window(vimo::app::DefaultWorkspacePath());
+    vimo::app::HostSetup setup;
+    setup.workspacePath = vimo::app::DefaultWorkspacePath();
+    vimo::app::HostWindow window(std::move(setup));
     window.show();
     if (window.StartTool() && line.panelPath) {
         window.Tool()->LoadConfiguration(*line.panelPath, false);

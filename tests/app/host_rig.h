@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host_window.h"
+#include "vimo/backends/sim/clock.h"
+#include "vimo/support/stepped_scheduler.h"
+#include "vimo/ui/qt_message_service.h"
+
+namespace vimo::app {
+
+// The boxes the program asked and the answers the test gives, in order (IDOK when none is left).
+struct AskedBoxes {
+    struct Box {
+        std::string text;
+        std::string caption;
+    };
+    std::vector<Box> asked;
+    std::deque<support::MessageAnswer> answers;
+};
+
+// Qt message boxes with the real rule of when a box can be shown (its window is visible) and a
+// scripted answer in place of the modal box.
+class ScriptedQtMessages : public ui::QtMessageService {
+  public:
+    ScriptedQtMessages(QWidget* owner, AskedBoxes& boxes)
+        : QtMessageService(owner), boxes_(boxes) {}
+
+  protected:
+    support::MessageAnswer Ask(const QString& text, const QString& caption,
+                               support::MessageStyle) override {
+        boxes_.asked.push_back({text.toStdString(), caption.toStdString()});
+        if (boxes_.answers.empty()) {
+            return support::IDOK;
+        }
+        const support::MessageAnswer answer = boxes_.answers.front();
+        boxes_.answers.pop_front();
+        return answer;
+    }
+
+  private:
+    AskedBoxes& boxes_;
+};
+
+// A host window on a stepped clock and scheduler, with scripted message boxes; time moves only
+// when the test steps it.
+class HostRig {
+  public:
+    explicit HostRig(std::filesystem::path workspace = {}) : workspace_(std::move(workspace)) {
+        if (workspace_.empty()) {
+            workspace_ = std::filesystem::path(dir_.path().toStdString()) / "workspace.vimows";
+        }
+    }
+    ~HostRig() { window.reset(); }
+
+    HostWindow& Open(backends::sim::SimulatorConfig target = {}) {
+        HostSetup setup;
+        setup.workspacePath = workspace_;
+        setup.clock = clock;
+        setup.target = std::move(target);
+        setup.scheduler = &scheduler;
+        setup.makeMessages = [this](QWidget* owner) {
+            return std::make_unique<ScriptedQtMessages>(owner, boxes);
+        };
+        window = std::make_unique<HostWindow>(std::move(setup));
+        window->show();
+        return *window;
+    }
+
+    // Runs what the host, the scheduler and Qt have queued.
+    void Settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            window->Session().Events().Settle();
+            scheduler.RunPosted();
+        }
+    }
+
+    // Moves the target's clock and the tool's timers on together, in 10 ms slices.
+    void Step(int ms) {
+        for (int done = 0; done < ms; done += 10) {
+            const auto slice = std::chrono::milliseconds(std::min(10, ms - done));
+            clock->Advance(slice);
+            window->Target().Poll();
+            Settle();
+            scheduler.Advance(slice);
+            Settle();
+        }
+        window->ShowTargetState();
+    }
+
+    const std::filesystem::path& Workspace() const { return workspace_; }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<backends::sim::ManualClock> clock =
+        std::make_shared<backends::sim::ManualClock>();
+    support::SteppedScheduler scheduler;
+    AskedBoxes boxes;
+    std::unique_ptr<HostWindow> window;
+
+  private:
+    std::filesystem::path workspace_;
+};
+
+}  // namespace vimo::app
