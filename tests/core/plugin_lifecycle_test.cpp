@@ -292,6 +292,19 @@ TEST_F(LifecycleTest, QueryTerminateWhileRunningRefusesWithoutAskingAndTheQuesti
     EXPECT_EQ(messages.Messages()[0].style & support::kButtonMask, support::MB_YESNOCANCEL);
 }
 
+TEST_F(LifecycleTest, ExitClosesTheWindowUnlessTheSaveQuestionIsCancelled) {
+    Start();
+    Control().script.modified = true;
+    messages.QueueAnswer(support::IDCANCEL);
+    tool->OnCommand(kButtonExit);
+    EXPECT_EQ(host.windows->unregistrations, 0);
+    // The question was asked; the next Exit closes without asking again.
+    tool->OnCommand(kButtonExit);
+    EXPECT_EQ(host.windows->unregistrations, 1);
+    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(PaneLog().Matching("view.ReleaseWatchGraphs").size(), 1u);
+}
+
 TEST_F(LifecycleTest, CancelOfTheSaveQuestionRefusesTheUnload) {
     Start();
     Control().script.modified = true;
