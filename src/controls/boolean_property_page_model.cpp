@@ -86,8 +86,8 @@ BooleanPropertyPageModel::BooleanPropertyPageModel(BooleanSettings settings, std
                                                    support::MessageService& messages)
     : settings_(std::move(settings)),
       caption_(std::move(caption)),
-      symbols_(symbols),
-      messages_(messages) {
+      messages_(messages),
+      symbolTree_(symbols) {
     labelText_ = settings_.alternateLabel;
     FillSizes(size_, settings_.dataSize);
     FillRanges(range_, settings_.dataRange);
@@ -101,10 +101,7 @@ BooleanPropertyPageModel::BooleanPropertyPageModel(BooleanSettings settings, std
         case boolean_code::kSfrSymbol:
             treeEnabled_ = true;
             FillTree();
-            selectedName_ = settings_.symbolName;
-            if (!settings_.symbolName.empty()) {
-                selectedAddress_ = HexText(settings_.binding.startAddress);
-            }
+            symbolTree_.ShowStored(settings_.symbolName, settings_.binding);
             if (IsBitField()) {
                 size_.enabled = false;
                 range_.enabled = false;
@@ -172,15 +169,10 @@ std::uint32_t BooleanPropertyPageModel::VariableBytes() const {
 }
 
 void BooleanPropertyPageModel::FillTree() {
-    if (symbols_ == nullptr) {
-        return;
-    }
-    symbols_->FillTree(tree_, settings_.addressSource == boolean_code::kSfrSymbol
-                                  ? target::SymbolTreeKind::Registers
-                                  : target::SymbolTreeKind::Globals);
-    if (!settings_.symbolName.empty()) {
-        target::SelectByName(tree_, settings_.symbolName);
-    }
+    symbolTree_.Fill(settings_.addressSource == boolean_code::kSfrSymbol
+                         ? target::SymbolTreeKind::Registers
+                         : target::SymbolTreeKind::Globals,
+                     settings_.symbolName);
 }
 
 void BooleanPropertyPageModel::RecomputeRange() {
@@ -266,15 +258,7 @@ void BooleanPropertyPageModel::ShowValues(bool keep) {
 }
 
 void BooleanPropertyPageModel::UpdateFractionalAvailability() {
-    if (settings_.dataRange == kUnsigned) {
-        format_.Remove(kFractional);
-        if (settings_.displayFormat == kFractional) {
-            settings_.displayFormat = kDecimal;
-        }
-    } else if (settings_.dataRange == kSigned && !format_.Has(kFractional)) {
-        format_.Add(target::Caption(DisplayFormat::Fractional), kFractional);
-    }
-    format_.Select(settings_.displayFormat);
+    OfferFractionalFor(format_, settings_.dataRange, settings_.displayFormat);
 }
 
 void BooleanPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {
@@ -307,12 +291,7 @@ void BooleanPropertyPageModel::SelectSymbol(const target::SymbolTreeItem* item) 
     if (item == nullptr) {
         return;
     }
-    settings_.symbolName = target::FullNameOf(*item);
-    selectedName_ = settings_.symbolName;
-    if (symbols_ != nullptr) {
-        symbols_->Resolve(settings_.symbolName, settings_.binding);
-    }
-    selectedAddress_ = HexText(settings_.binding.startAddress);
+    settings_.symbolName = symbolTree_.Choose(*item, settings_.binding);
     settings_.settingsChanged = 1;
 
     if (IsBitField()) {

@@ -16,12 +16,6 @@ using target::DataRange;
 using target::DataSize;
 using target::DisplayFormat;
 
-std::string HexText(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
-}
-
 std::string DecimalText(std::int64_t value) {
     return std::to_string(value);
 }
@@ -75,6 +69,18 @@ void PageCombo::Remove(std::uint32_t code) {
     }
 }
 
+void OfferFractionalFor(PageCombo& format, std::uint32_t dataRange, std::uint32_t& displayFormat) {
+    if (dataRange == slider_code::kUnsigned) {
+        format.Remove(slider_code::kFractional);
+        if (displayFormat == slider_code::kFractional) {
+            displayFormat = slider_code::kDecimal;
+        }
+    } else if (dataRange == slider_code::kSigned && !format.Has(slider_code::kFractional)) {
+        format.Add(target::Caption(DisplayFormat::Fractional), slider_code::kFractional);
+    }
+    format.Select(displayFormat);
+}
+
 // ---- SliderPropertyPageModel -----------------------------------------------------------------
 
 SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::string caption,
@@ -82,8 +88,8 @@ SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::s
                                                  support::MessageService& messages)
     : settings_(std::move(settings)),
       caption_(std::move(caption)),
-      symbols_(symbols),
-      messages_(messages) {
+      messages_(messages),
+      symbolTree_(symbols) {
     const target::ControlCodeTable& table = target::CodeTable(ControlKind::Slider);
     FillCombo(size_, table.dataSizes);
     if (settings_.dataSize == table.dataSizeUnsupported) {
@@ -114,10 +120,7 @@ SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::s
             size_.enabled = false;
             range_.enabled = false;
             FillTree();
-            selectedName_ = settings_.symbolName;
-            if (!settings_.symbolName.empty()) {
-                selectedAddress_ = HexText(settings_.binding.startAddress);
-            }
+            symbolTree_.ShowStored(settings_.symbolName, settings_.binding);
             break;
         case slider_code::kDataAddress:
             addressEnabled_ = true;
@@ -236,28 +239,11 @@ void SliderPropertyPageModel::ShowLimits(bool keep) {
 }
 
 void SliderPropertyPageModel::UpdateFractionalAvailability() {
-    if (settings_.dataRange == slider_code::kUnsigned) {
-        if (format_.Has(slider_code::kFractional)) {
-            format_.Remove(slider_code::kFractional);
-        }
-        if (settings_.displayFormat == slider_code::kFractional) {
-            settings_.displayFormat = slider_code::kDecimal;
-        }
-    } else if (settings_.dataRange == slider_code::kSigned &&
-               !format_.Has(slider_code::kFractional)) {
-        format_.Add(target::Caption(DisplayFormat::Fractional), slider_code::kFractional);
-    }
-    format_.Select(settings_.displayFormat);
+    OfferFractionalFor(format_, settings_.dataRange, settings_.displayFormat);
 }
 
 void SliderPropertyPageModel::FillTree() {
-    if (symbols_ == nullptr) {
-        return;
-    }
-    symbols_->FillTree(tree_, target::SymbolTreeKind::Globals);
-    if (!settings_.symbolName.empty()) {
-        target::SelectByName(tree_, settings_.symbolName);
-    }
+    symbolTree_.Fill(target::SymbolTreeKind::Globals, settings_.symbolName);
 }
 
 void SliderPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {
@@ -286,12 +272,7 @@ void SliderPropertyPageModel::SelectSymbol(const target::SymbolTreeItem* item) {
         return;
     }
     const target::ControlCodeTable& table = target::CodeTable(ControlKind::Slider);
-    settings_.symbolName = target::FullNameOf(*item);
-    selectedName_ = settings_.symbolName;
-    if (symbols_ != nullptr) {
-        symbols_->Resolve(settings_.symbolName, settings_.binding);
-    }
-    selectedAddress_ = HexText(settings_.binding.startAddress);
+    settings_.symbolName = symbolTree_.Choose(*item, settings_.binding);
 
     const bool isSigned = (settings_.binding.flags & target::kBindingSigned) != 0;
     std::optional<std::uint32_t> sizeCode;

@@ -46,7 +46,7 @@ class BooleanPropertyPageModel {
     const PageCombo& RangeCombo() const { return range_; }
     const PageCombo& FormatCombo() const { return format_; }
     const PageCombo& MaskCombo() const { return mask_; }
-    target::SymbolTree& Tree() { return tree_; }
+    target::SymbolTree& Tree() { return symbolTree_.Tree(); }
     bool TreeEnabled() const { return treeEnabled_; }
     bool AddressEditEnabled() const { return addressEnabled_; }
     // "1 Bit": the mask combo replaces the TRUE edit and the FALSE edit is locked at "0x0".
@@ -55,8 +55,8 @@ class BooleanPropertyPageModel {
     bool FalseEditEnabled() const { return !OneBit(); }
     const std::string& TrueLabel() const { return trueLabel_; }
     const std::string& FalseLabel() const { return falseLabel_; }
-    const std::string& SelectedName() const { return selectedName_; }
-    const std::string& SelectedAddress() const { return selectedAddress_; }
+    const std::string& SelectedName() const { return symbolTree_.SelectedName(); }
+    const std::string& SelectedAddress() const { return symbolTree_.SelectedAddress(); }
     const std::string& RangeText() const { return rangeText_; }
     const std::string& AddressText() const { return addressText_; }
     const std::string& TrueText() const { return trueText_; }
@@ -87,9 +87,8 @@ class BooleanPropertyPageModel {
 
     BooleanSettings settings_;
     std::string caption_;
-    PageSymbolSource* symbols_;
     support::MessageService& messages_;
-    target::SymbolTree tree_;
+    PageSymbolTree symbolTree_;
     PageCombo size_;
     PageCombo range_;
     PageCombo format_;
@@ -98,8 +97,6 @@ class BooleanPropertyPageModel {
     bool addressEnabled_ = false;
     std::string trueLabel_;
     std::string falseLabel_;
-    std::string selectedName_;
-    std::string selectedAddress_;
     std::string rangeText_;
     std::string addressText_;
     std::string trueText_;

@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/controls/slider_settings.h"
 #include "vimo/support/message_service.h"
-#include "vimo/target/symbol_catalogue.h"
-#include "vimo/target/symbol_tree.h"
 
 namespace vimo::controls {
 
@@ -33,30 +32,11 @@ struct PageCombo {
     void Remove(std::uint32_t code);
 };
 
-// The symbols a property page shows in its tree and resolves on selection; the symbol
-// catalogue in the program, a table in tests.
-class PageSymbolSource {
-  public:
-    virtual ~PageSymbolSource() = default;
-    virtual void FillTree(target::SymbolTree& tree, target::SymbolTreeKind kind) = 0;
-    // False when the name is not found; binding then says why (kBindingUnresolved).
-    virtual bool Resolve(const std::string& name, target::VariableBinding& binding) = 0;
-};
-
-// The symbol catalogue as a page's symbol source. The catalogue must outlive it.
-class CataloguePageSymbols : public PageSymbolSource {
-  public:
-    explicit CataloguePageSymbols(target::SymbolCatalogue& catalogue) : catalogue_(catalogue) {}
-    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind kind) override {
-        catalogue_.FillSymbolTree(tree, kind);
-    }
-    bool Resolve(const std::string& name, target::VariableBinding& binding) override {
-        return catalogue_.Resolve(name, binding);
-    }
-
-  private:
-    target::SymbolCatalogue& catalogue_;
-};
+// The display format combo of a page offers "Fractional" only for a Signed range: for Unsigned
+// it is removed (a Fractional format becomes Decimal), for Signed it is added back when missing.
+// The stored format is then selected. Range and format codes are those of sliders and booleans
+// alike (0 Signed, 1 Unsigned; 0 Decimal, 1 Hex, 2 Fractional).
+void OfferFractionalFor(PageCombo& format, std::uint32_t dataRange, std::uint32_t& displayFormat);
 
 // Where a page puts the keyboard focus after a check.
 enum class PageField {
@@ -126,12 +106,12 @@ class SliderPropertyPageModel {
     const PageCombo& RangeCombo() const { return range_; }
     const PageCombo& FormatCombo() const { return format_; }
     const PageCombo& MethodCombo() const { return method_; }
-    target::SymbolTree& Tree() { return tree_; }
+    target::SymbolTree& Tree() { return symbolTree_.Tree(); }
     bool TreeEnabled() const { return treeEnabled_; }
     bool AddressEditEnabled() const { return addressEnabled_; }
     bool ProgramRadioShown() const { return false; }
-    const std::string& SelectedName() const { return selectedName_; }
-    const std::string& SelectedAddress() const { return selectedAddress_; }
+    const std::string& SelectedName() const { return symbolTree_.SelectedName(); }
+    const std::string& SelectedAddress() const { return symbolTree_.SelectedAddress(); }
     const std::string& RangeText() const { return rangeText_; }
     const std::string& AddressText() const { return addressText_; }
     const std::string& UpperText() const { return upperText_; }
@@ -166,17 +146,14 @@ class SliderPropertyPageModel {
 
     SliderSettings settings_;
     std::string caption_;
-    PageSymbolSource* symbols_;
     support::MessageService& messages_;
-    target::SymbolTree tree_;
+    PageSymbolTree symbolTree_;
     PageCombo size_;
     PageCombo range_;
     PageCombo format_;
     PageCombo method_;
     bool treeEnabled_ = false;
     bool addressEnabled_ = false;
-    std::string selectedName_;
-    std::string selectedAddress_;
     std::string rangeText_;
     std::string addressText_;
     std::string upperText_;

@@ -1,0 +1,43 @@
+#include "vimo/controls/page_symbol_tree.h"
+
+#include <cstdio>
+
+namespace vimo::controls {
+namespace {
+
+std::string AddressText(std::uint32_t address) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", address);
+    return text;
+}
+
+}  // namespace
+
+void PageSymbolTree::Fill(target::SymbolTreeKind kind, const std::string& storedName) {
+    if (symbols_ == nullptr) {
+        return;
+    }
+    symbols_->FillTree(tree_, kind);
+    if (!storedName.empty()) {
+        target::SelectByName(tree_, storedName);
+    }
+}
+
+void PageSymbolTree::ShowStored(const std::string& name, const target::VariableBinding& binding) {
+    selectedName_ = name;
+    if (!name.empty()) {
+        selectedAddress_ = AddressText(binding.startAddress);
+    }
+}
+
+std::string PageSymbolTree::Choose(const target::SymbolTreeItem& item,
+                                   target::VariableBinding& binding) {
+    selectedName_ = target::FullNameOf(item);
+    if (symbols_ != nullptr) {
+        symbols_->Resolve(selectedName_, binding);
+    }
+    selectedAddress_ = AddressText(binding.startAddress);
+    return selectedName_;
+}
+
+}  // namespace vimo::controls
