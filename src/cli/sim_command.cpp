@@ -75,16 +75,21 @@ class SimRig {
         session.Events().Settle();
     }
 
-    // The memory object and physical address that serve a data symbol's host address.
+    // The memory object and physical address that serve a symbol's host address.
     bool Locate(const vh::SymbolInfo& symbol, std::shared_ptr<vh::IMemory>& memory,
                 std::uint32_t& address) {
+        auto project = session.ProjectServices();
+        if (symbol.memorySpace == vh::kProgramMemorySpace) {
+            address = symbol.address;
+            return support::Succeeded(project->GetMemory(vh::kProgramMemorySpace, memory)) &&
+                   memory;
+        }
         if (symbol.memorySpace != vh::kDataMemorySpace) {
             return false;
         }
-        auto project = session.ProjectServices();
         if (!device.segmented) {
             address = symbol.address;
-            return support::Succeeded(project->GetMemory(vh::kDataMemorySpace, memory));
+            return support::Succeeded(project->GetMemory(vh::kDataMemorySpace, memory)) && memory;
         }
         const std::uint32_t space = device.regionA.ContainsHost(symbol.address)
                                         ? vh::kLowerRegionSpace
@@ -267,7 +272,7 @@ int RunProgram(std::span<const std::string> args) {
         std::uint32_t address = 0;
         if (support::Failed(rig.symbols->FindSymbol(name, vh::kGlobalScope, symbol)) ||
             symbol.size == 0 || symbol.size > 8 || !rig.Locate(symbol, memory, address)) {
-            return Fail("sim", "cannot set " + name + ": no data variable of 1 to 8 bytes");
+            return Fail("sim", "cannot set " + name + ": no variable of 1 to 8 bytes");
         }
         std::uint8_t bytes[8] = {};
         for (std::uint32_t i = 0; i < symbol.size; ++i) {
@@ -294,7 +299,7 @@ int RunProgram(std::span<const std::string> args) {
         }
         std::vector<std::uint8_t> bytes(symbol.size);
         std::uint32_t done = 0;
-        if (!rig.Locate(symbol, memory, address) ||
+        if (symbol.size == 0 || !rig.Locate(symbol, memory, address) ||
             support::Failed(memory->Read(address, symbol.size, bytes.data(), done)) ||
             done != symbol.size) {
             status =

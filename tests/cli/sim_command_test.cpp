@@ -56,7 +56,7 @@ TEST(CliSim, SymbolsListsNameAddressSizeTypeAndStorageClass) {
 TEST(CliSim, RunAdvancesTheProgramBySimulatedMillisecondsAndPrintsValues) {
     const Outcome o =
         Sim("run --ms 250 --set setpoint=-300 --read uptime_ms setpoint 'active_gains->kp' "
-            "'grid[1,2]' banner status.enabled");
+            "'grid[1,2]' banner status.enabled coeff_table");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
               "uptime_ms = 250\n"
@@ -64,7 +64,8 @@ TEST(CliSim, RunAdvancesTheProgramBySimulatedMillisecondsAndPrintsValues) {
               "active_gains->kp = 16384\n"
               "grid[1,2] = 7\n"
               "banner = \"VIMO demo\"\n"
-              "status.enabled = 1\n");
+              "status.enabled = 1\n"
+              "coeff_table = [1, 2, 4, 8, 16, 32, 64, 128]\n");
 }
 
 TEST(CliSim, BadNamesAndArgumentsAreReported) {
@@ -73,6 +74,10 @@ TEST(CliSim, BadNamesAndArgumentsAreReported) {
     EXPECT_EQ(unknown.out, "uptime_ms = 1\n");
     EXPECT_NE(unknown.err.find("nope: no such symbol"), std::string::npos);
     EXPECT_NE(unknown.err.find("filter_state: not in scope"), std::string::npos);
+    const Outcome label = Sim("run --ms 1 --read main __SP_init");
+    EXPECT_EQ(label.status, 1);
+    EXPECT_NE(label.err.find("main: cannot read its 0 bytes"), std::string::npos);
+    EXPECT_NE(label.err.find("__SP_init: cannot read its 0 bytes"), std::string::npos);
 
     for (const char* args : {"", "fly", "run", "run --ms", "run --ms -5", "run --ms 12x",
                              "run --ms 99999999", "run --ms 1 --set x", "symbols --ms 3"}) {
