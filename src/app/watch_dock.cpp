@@ -57,12 +57,14 @@ WatchDock::WatchDock(backends::sim::Simulator& simulator, QWidget* parent)
     list_->setRootIsDecorated(false);
     list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     layout->addWidget(list_);
-    auto* row = new QHBoxLayout;
+    // The name field has a row of its own, so that its hint can be read in a narrow dock.
     nameEdit_ = new QLineEdit(body);
     nameEdit_->setPlaceholderText(Text(text::kHint));
+    layout->addWidget(nameEdit_);
+    auto* row = new QHBoxLayout;
     auto* add = new QPushButton(Text(text::kAdd), body);
     auto* remove = new QPushButton(Text(text::kRemove), body);
-    row->addWidget(nameEdit_, 1);
+    row->addStretch();
     row->addWidget(add);
     row->addWidget(remove);
     layout->addLayout(row);

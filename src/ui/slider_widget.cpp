@@ -144,10 +144,12 @@ void SliderWidget::paintEvent(QPaintEvent*) {
     painter.drawLine(channel.bottomLeft(), channel.bottomRight());
     painter.drawLine(channel.topRight(), channel.bottomRight());
 
-    // The thumb in the colour of the mode.
+    // The thumb in the colour of the mode; a column that is switched off looks switched off in
+    // every mode.
     const int y = PixelOf(value());
     const QRect thumb(column.left(), y - 5, kThumbWidth, 11);
-    const QColor colour = ColourOf(state_.ThumbColour());
+    const QColor colour = isEnabled() ? ColourOf(state_.ThumbColour())
+                                      : palette().color(QPalette::Disabled, QPalette::Mid);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(colour, 1));
     painter.setBrush(colour);

@@ -332,8 +332,9 @@ void ToolWindow::RestoreSplitters() {
         const int total =
             splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height();
         const std::int32_t stored = tool_->Window().SplitterPosition(which);
-        // -1 leaves the default places: the control pane takes the larger share.
-        const int first = stored >= 0 ? stored : total * 3 / 5;
+        // -1 leaves the default places: the control pane takes the larger share, and most of
+        // the height, which its sliders need.
+        const int first = stored >= 0 ? stored : total * (which == 1 ? 3 : 4) / 5;
         splitter->setSizes({first, std::max(0, total - first - splitter->handleWidth())});
     }
     showing_ = false;

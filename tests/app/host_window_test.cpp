@@ -131,8 +131,7 @@ TEST(HostWindow, WorkspaceLivesInTheConfigurationDirectory) {
 }
 
 TEST(HostWindow, LastPanelAndWatchedSymbolsComeBackAtTheNextStart) {
-    const std::filesystem::path panel =
-        std::filesystem::path(qgetenv("VIMO_EXAMPLES").toStdString()) / "session.vimo";
+    const std::filesystem::path panel = std::filesystem::path(VIMO_EXAMPLES_DIR) / "session.vimo";
     HostRig first;
     {
         HostWindow& window = first.Open();

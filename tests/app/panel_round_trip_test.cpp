@@ -30,8 +30,7 @@ std::vector<std::uint8_t> Bytes(const std::filesystem::path& path) {
 }
 
 TEST(PanelRoundTrip, SavingTheLoadedExampleKeepsEveryRecordButTheLayout) {
-    const std::filesystem::path example =
-        std::filesystem::path(qgetenv("VIMO_EXAMPLES").toStdString()) / "session.vimo";
+    const std::filesystem::path example = std::filesystem::path(VIMO_EXAMPLES_DIR) / "session.vimo";
     HostRig rig;
     HostWindow& window = rig.Open();
     ASSERT_TRUE(window.StartTool());
