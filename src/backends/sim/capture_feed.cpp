@@ -36,12 +36,14 @@ HResult CaptureFeed::EnableReceiver(std::uint32_t cookie, std::uint32_t state) {
     return E_INVALIDARG;
 }
 
-HResult CaptureFeed::UnregisterReceiver(std::uint32_t cookie) {
+HResult CaptureFeed::UnregisterReceiver(std::uint32_t cookie,
+                                        std::shared_ptr<vimo::host::ITriggerReceiver>& released) {
     const auto it = std::find_if(receivers_.begin(), receivers_.end(),
                                  [&](const Receiver& r) { return r.cookie == cookie; });
     if (it == receivers_.end()) {
         return E_INVALIDARG;
     }
+    released = std::move(it->receiver);
     receivers_.erase(it);
     return S_OK;
 }

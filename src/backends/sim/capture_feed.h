@@ -30,7 +30,9 @@ class CaptureFeed {
                                       std::shared_ptr<vimo::host::ITriggerReceiver> receiver,
                                       std::uint32_t& cookie);
     support::HResult EnableReceiver(std::uint32_t cookie, std::uint32_t state);
-    support::HResult UnregisterReceiver(std::uint32_t cookie);
+    // Hands the receiver to released, so that the caller can let go of it outside its lock.
+    support::HResult UnregisterReceiver(std::uint32_t cookie,
+                                        std::shared_ptr<vimo::host::ITriggerReceiver>& released);
 
     // Replaces the channels; samples taken so far are dropped.
     void SetChannels(std::vector<Channel> channels);

@@ -52,18 +52,26 @@ void SimCore::CreateObjects() {
 }
 
 void SimCore::PowerOff() {
-    std::lock_guard lock(mutex_);
-    alive_ = false;
-    running_ = false;
-    listeners_.Clear();
-    capture_.Clear();
-    pendingReads_.clear();
-    sessions_.clear();
-    windows_.reset();
-    // The host objects refer to the core; dropping them here breaks the cycle.
-    debugger.reset();
-    project.reset();
-    dataMemorySource_.reset();
+    // The tool's objects (sinks, item lists, receivers, completions) are released only after the
+    // lock: their destructors may call back into the host, which then answers E_FAIL.
+    Listeners listeners;
+    CaptureFeed capture;
+    std::vector<PendingRead> reads;
+    std::shared_ptr<vimo::host::IToolWindowHost> windows;
+    {
+        std::lock_guard lock(mutex_);
+        alive_ = false;
+        running_ = false;
+        std::swap(listeners, listeners_);
+        std::swap(capture, capture_);
+        reads.swap(pendingReads_);
+        sessions_.clear();
+        windows.swap(windows_);
+        // The host objects refer to the core; dropping them here breaks the cycle.
+        debugger.reset();
+        project.reset();
+        dataMemorySource_.reset();
+    }
 }
 
 void SimCore::Send(Outbox& out) {
@@ -621,8 +629,9 @@ HResult SimCore::EnableReceiver(std::uint32_t cookie, std::uint32_t state) {
 }
 
 HResult SimCore::UnregisterReceiver(std::uint32_t cookie) {
+    std::shared_ptr<vimo::host::ITriggerReceiver> released;  // let go of after the lock
     std::lock_guard lock(mutex_);
-    return alive_ ? capture_.UnregisterReceiver(cookie) : E_FAIL;
+    return alive_ ? capture_.UnregisterReceiver(cookie, released) : E_FAIL;
 }
 
 HResult SimCore::CaptureEntries(std::vector<vimo::host::DataCaptureEntry>& out) {
@@ -697,6 +706,7 @@ DeviceProfile SimCore::Device() {
 
 void SimCore::SelectDebugTool(DebugToolKind kind) {
     Outbox out;
+    std::vector<PendingRead> dropped;  // released after the lock, like every tool object
     {
         std::lock_guard lock(mutex_);
         if (!alive_ || kind == tool_) {
@@ -706,7 +716,7 @@ void SimCore::SelectDebugTool(DebugToolKind kind) {
         QueueHostEvent(out, vimo::host::kEventFeedStopped, nullptr);
         tool_ = kind;
         sessions_.clear();
-        pendingReads_.clear();
+        dropped.swap(pendingReads_);
         capture_.DropSamples();
         QueueHostEvent(out, vimo::host::kEventDebugToolChanged, nullptr);
     }
@@ -720,6 +730,7 @@ void SimCore::SetDeviceAnswer(DeviceAnswer answer) {
 
 void SimCore::Disconnect() {
     Outbox out;
+    std::vector<PendingRead> dropped;  // released after the lock, like every tool object
     {
         std::lock_guard lock(mutex_);
         if (!alive_ || !connected_) {
@@ -728,7 +739,7 @@ void SimCore::Disconnect() {
         connected_ = false;
         running_ = false;
         sessions_.clear();
-        pendingReads_.clear();
+        dropped.swap(pendingReads_);
         QueueHostEvent(out, vimo::host::kEventTargetDisconnected, nullptr);
     }
     Send(out);

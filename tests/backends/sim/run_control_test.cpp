@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "sim_fixture.h"
 #include "vimo/backends/sim/demo_program.h"
 #include "vimo/host/debugger_services.h"
@@ -263,6 +265,52 @@ TEST(SimRunControl, ObjectsOutlivingTheSimulatorFailWithoutCrashing) {
     std::shared_ptr<vimo::host::IDevice> device;
     EXPECT_EQ(debugger->GetDevice(device), support::E_FAIL);
     EXPECT_EQ(device, nullptr);
+}
+
+// A tool object that reads the target when it is destroyed, as a tool's object may when the host
+// lets go of it.
+class ReadingOnRelease final : public vimo::host::IEventSink, public vimo::host::ITriggerReceiver {
+  public:
+    ReadingOnRelease(std::shared_ptr<vimo::host::IMemory> memory,
+                     std::optional<support::HResult>& answer)
+        : memory_(std::move(memory)), answer_(answer) {}
+    ~ReadingOnRelease() override {
+        std::uint8_t byte = 0;
+        std::uint32_t done = 0;
+        answer_ = memory_->Read(0x1000, 1, &byte, done);
+    }
+    support::HResult OnEvent(std::shared_ptr<vimo::host::IHostObject>, std::uint32_t,
+                             std::shared_ptr<vimo::host::IHostObject>) override {
+        return support::S_OK;
+    }
+    void OnTrigger(std::shared_ptr<vimo::host::ITriggerData>) override {}
+
+  private:
+    std::shared_ptr<vimo::host::IMemory> memory_;
+    std::optional<support::HResult>& answer_;
+};
+
+TEST(SimRunControl, ToolObjectsTheSimulatorLetsGoOfMayCallBackIntoIt) {
+    std::optional<support::HResult> afterUnregister;
+    std::optional<support::HResult> afterPowerOff;
+    {
+        SimFixture f;
+        std::shared_ptr<vimo::host::IToolComponents> components;
+        f.sim.DebuggerServices()->GetToolComponents(components);
+        std::uint32_t cookie = 0;
+        ASSERT_EQ(components->RegisterReceiver(
+                      "Debug Trigger Receiver", vimo::host::kTriggerReceiverFlags,
+                      std::make_shared<ReadingOnRelease>(f.Memory(), afterUnregister), cookie),
+                  support::S_OK);
+        ASSERT_EQ(components->UnregisterReceiver(cookie), support::S_OK);
+        EXPECT_EQ(afterUnregister, support::S_OK);
+
+        ASSERT_EQ(f.sim.DebuggerServices()->GetNotifyRegistry()->Register(
+                      std::make_shared<ReadingOnRelease>(f.Memory(), afterPowerOff), nullptr),
+                  support::S_OK);
+        EXPECT_FALSE(afterPowerOff.has_value());
+    }
+    EXPECT_EQ(afterPowerOff, support::E_FAIL);
 }
 
 }  // namespace
