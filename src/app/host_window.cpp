@@ -215,6 +215,7 @@ bool HostWindow::StartTool() {
     connect(toolWindow_, &ui::ToolWindow::Closed, this,
             [this] { QTimer::singleShot(0, this, [this] { EndTool(); }); });
     activationsSeen_ = session_->Windows().ActivationCount(WindowOf(tool_));
+    ReportPlacement();
     return true;
 }
 
@@ -230,6 +231,8 @@ void HostWindow::EndTool() {
     if (tool_ == nullptr) {
         return;
     }
+    // The placement as it is now goes into the workspace with the tool's stream.
+    ReportPlacement();
     tool_->OnCloseWindow();
     SaveHostLayout();
     session_->SaveWorkspace();
