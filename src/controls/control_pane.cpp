@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "vimo/config/panel_format.h"
@@ -162,6 +163,21 @@ struct ControlPane::HostBatch {
 
     target::MemorySpaceInfo& For(bool programAddress) { return programAddress ? program : data; }
 };
+
+template <typename Operation>
+auto ControlPane::Operate(Operation operation) {
+    Pending pending;
+    std::unique_lock lock(mutex_);
+    const Snapshot before = Take();
+    if constexpr (std::is_void_v<std::invoke_result_t<Operation&, Pending&>>) {
+        operation(pending);
+        Flush(lock, pending, before);
+    } else {
+        const auto result = operation(pending);
+        Flush(lock, pending, before);
+        return result;
+    }
+}
 
 ControlPane::ControlPane(ControlPaneContext context)
     : context_(std::move(context)),
@@ -519,118 +535,85 @@ void ControlPane::WriteOne(std::uint32_t identifier, Pending& pending) {
 }
 
 int ControlPane::WriteControlsHost(std::uint32_t identifier) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const int written = WriteHostLocked(identifier, pending);
-    Flush(lock, pending, before);
-    return written;
+    return Operate([&](Pending& pending) { return WriteHostLocked(identifier, pending); });
 }
 
 int ControlPane::WriteControlsRemote(std::uint32_t identifier) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const int written = WriteRemoteLocked(identifier, pending);
-    Flush(lock, pending, before);
-    return written;
+    return Operate([&](Pending& pending) { return WriteRemoteLocked(identifier, pending); });
 }
 
 int ControlPane::ReadControlsHost() {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const int handled = ReadLocked(false, pending);
-    Flush(lock, pending, before);
-    return handled;
+    return Operate([&](Pending& pending) { return ReadLocked(false, pending); });
 }
 
 int ControlPane::ReadControlsRemote() {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const int handled = ReadLocked(true, pending);
-    Flush(lock, pending, before);
-    return handled;
+    return Operate([&](Pending& pending) { return ReadLocked(true, pending); });
 }
 
 int ControlPane::CheckSymbols(std::uint32_t identifier) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const int usable = CheckSymbolsLocked(identifier, pending);
-    Flush(lock, pending, before);
-    return usable;
+    return Operate([&](Pending& pending) { return CheckSymbolsLocked(identifier, pending); });
 }
 
 // ---- Commands -----------------------------------------------------------------------------
 
 void ControlPane::ResetControls(ResetWhich which) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const auto matches = [which](std::uint32_t enabled) {
-        return which == ResetWhich::All || (which == ResetWhich::EnabledOnly) == (enabled != 0);
-    };
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        Slider& slider = sliders_[i];
-        if (matches(slider.settings.enabled)) {
-            slider.settings.ResetSettings(slider.settings.controlId, slider.settings.number);
-            slider.trackbar.SetRunTimeMode(false);
-            slider.trackbar.OnDisabled();
-            ShowSlider(slider, false);
-            translated_[i] = 0;
+    Operate([&](Pending&) {
+        const auto matches = [which](std::uint32_t enabled) {
+            return which == ResetWhich::All || (which == ResetWhich::EnabledOnly) == (enabled != 0);
+        };
+        for (std::size_t i = 0; i < kColumnCount; ++i) {
+            Slider& slider = sliders_[i];
+            if (matches(slider.settings.enabled)) {
+                slider.settings.ResetSettings(slider.settings.controlId, slider.settings.number);
+                slider.trackbar.SetRunTimeMode(false);
+                slider.trackbar.OnDisabled();
+                ShowSlider(slider, false);
+                translated_[i] = 0;
+            }
+            BooleanControl& boolean = booleans_[i];
+            if (matches(boolean.settings.enabled)) {
+                boolean.settings.ResetSettings(boolean.settings.controlId, boolean.settings.number);
+                boolean.ApplySettings();
+                translated_[kColumnCount + i] = 0;
+            }
         }
-        BooleanControl& boolean = booleans_[i];
-        if (matches(boolean.settings.enabled)) {
-            boolean.settings.ResetSettings(boolean.settings.controlId, boolean.settings.number);
-            boolean.ApplySettings();
-            translated_[kColumnCount + i] = 0;
-        }
-    }
-    Flush(lock, pending, before);
+    });
 }
 
 bool ControlPane::SliderCommand(std::uint32_t number, std::uint32_t identifier, int command) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    Slider* slider = FindSlider(number);
-    const bool done = slider != nullptr && slider->TakesPart() &&
-                      slider->settings.controlId == identifier && slider->Step(command);
-    if (done) {
-        WriteOne(identifier, pending);
-    }
-    Flush(lock, pending, before);
-    return done;
+    return Operate([&](Pending& pending) {
+        Slider* slider = FindSlider(number);
+        const bool done = slider != nullptr && slider->TakesPart() &&
+                          slider->settings.controlId == identifier && slider->Step(command);
+        if (done) {
+            WriteOne(identifier, pending);
+        }
+        return done;
+    });
 }
 
 bool ControlPane::BooleanCommand(std::uint32_t number, std::uint32_t identifier, int command) {
     if (command != kCommandOn && command != kCommandOff) {
         return false;
     }
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    BooleanControl* boolean = FindBoolean(number);
-    const bool done =
-        boolean != nullptr && boolean->TakesPart() && boolean->settings.controlId == identifier;
-    if (done) {
-        boolean->OnButtonClicked(command == kCommandOn);
-        WriteOne(identifier, pending);
-    }
-    Flush(lock, pending, before);
-    return done;
+    return Operate([&](Pending& pending) {
+        BooleanControl* boolean = FindBoolean(number);
+        const bool done =
+            boolean != nullptr && boolean->TakesPart() && boolean->settings.controlId == identifier;
+        if (done) {
+            boolean->OnButtonClicked(command == kCommandOn);
+            WriteOne(identifier, pending);
+        }
+        return done;
+    });
 }
 
 void ControlPane::UpdateRunTimeIndication(bool running, bool realtimeAvailable) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    for (Slider& slider : sliders_) {
-        slider.UpdateRunTimeIndication(running, realtimeAvailable);
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        for (Slider& slider : sliders_) {
+            slider.UpdateRunTimeIndication(running, realtimeAvailable);
+        }
+    });
 }
 
 bool ControlPane::IsModified() const {
@@ -687,16 +670,14 @@ void ControlPane::ListConfiguredControls(std::vector<ConfiguredControl>& list) c
 }
 
 void ControlPane::ApplyAllSettings() {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    for (Slider& slider : sliders_) {
-        ShowSlider(slider, true);
-    }
-    for (BooleanControl& boolean : booleans_) {
-        boolean.ApplySettings();
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        for (Slider& slider : sliders_) {
+            ShowSlider(slider, true);
+        }
+        for (BooleanControl& boolean : booleans_) {
+            boolean.ApplySettings();
+        }
+    });
 }
 
 // ---- Panel files --------------------------------------------------------------------------
@@ -754,55 +735,53 @@ bool ControlPane::LoadControls(config::ConfigFile& file, const std::string& path
     }
     const bool booleansLoaded = file.LoadSection(staging, config::kSectionBooleans, path, result);
 
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        SliderSettings& s = sliders_[i].settings;
-        const std::uint32_t number = s.number;
-        const std::uint32_t id = s.controlId;
-        if (staging.sliders[i]) {
-            // The column's own number and identifier, whatever the file holds there.
-            staging.sliders[i]->number = number;
-            staging.sliders[i]->controlId = id;
-            s.CopySettings(*staging.sliders[i]);
-        } else {
-            s.ResetSettings(id, number);
+    Operate([&](Pending& pending) {
+        for (std::size_t i = 0; i < kColumnCount; ++i) {
+            SliderSettings& s = sliders_[i].settings;
+            const std::uint32_t number = s.number;
+            const std::uint32_t id = s.controlId;
+            if (staging.sliders[i]) {
+                // The column's own number and identifier, whatever the file holds there.
+                staging.sliders[i]->number = number;
+                staging.sliders[i]->controlId = id;
+                s.CopySettings(*staging.sliders[i]);
+            } else {
+                s.ResetSettings(id, number);
+            }
+            if (booleansLoaded) {
+                BooleanSettings& b = booleans_[i].settings;
+                const std::uint32_t bNumber = b.number;
+                const std::uint32_t bId = b.controlId;
+                if (staging.booleans[i]) {
+                    staging.booleans[i]->number = bNumber;
+                    staging.booleans[i]->controlId = bId;
+                    b.CopySettings(*staging.booleans[i]);
+                } else {
+                    b.ResetSettings(bId, bNumber);
+                }
+                b.alignmentGap = 0;
+            }
+        }
+        RebuildBindings();
+        for (Slider& slider : sliders_) {
+            slider.trackbar.SetRunTimeMode(false);
+            if (slider.settings.enabled != 0) {
+                slider.trackbar.OnEnabled();
+            } else {
+                slider.trackbar.OnDisabled();
+            }
+            ShowSlider(slider, true);
+        }
+        for (BooleanControl& boolean : booleans_) {
+            boolean.ApplySettings();
         }
         if (booleansLoaded) {
-            BooleanSettings& b = booleans_[i].settings;
-            const std::uint32_t bNumber = b.number;
-            const std::uint32_t bId = b.controlId;
-            if (staging.booleans[i]) {
-                staging.booleans[i]->number = bNumber;
-                staging.booleans[i]->controlId = bId;
-                b.CopySettings(*staging.booleans[i]);
-            } else {
-                b.ResetSettings(bId, bNumber);
+            WriteHostLocked(0, pending);
+            if (RemoteEnabled()) {
+                WriteRemoteLocked(0, pending);
             }
-            b.alignmentGap = 0;
         }
-    }
-    RebuildBindings();
-    for (Slider& slider : sliders_) {
-        slider.trackbar.SetRunTimeMode(false);
-        if (slider.settings.enabled != 0) {
-            slider.trackbar.OnEnabled();
-        } else {
-            slider.trackbar.OnDisabled();
-        }
-        ShowSlider(slider, true);
-    }
-    for (BooleanControl& boolean : booleans_) {
-        boolean.ApplySettings();
-    }
-    if (booleansLoaded) {
-        WriteHostLocked(0, pending);
-        if (RemoteEnabled()) {
-            WriteRemoteLocked(0, pending);
-        }
-    }
-    Flush(lock, pending, before);
+    });
     return booleansLoaded;
 }
 
@@ -850,194 +829,172 @@ std::vector<host::MemoryItem> ControlPane::RealtimeReadList() const {
 
 int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
                                      std::span<const host::RealtimeBlock> blocks) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const auto selected = [identifier](std::uint32_t controlId) {
-        return identifier == -1 || static_cast<std::uint32_t>(identifier) == controlId;
-    };
-    int applied = 0;
-    for (const host::RealtimeBlock& block : blocks) {
-        const std::uint64_t value = LittleEndian(block.data);
-        for (std::size_t i = 0; i < kColumnCount; ++i) {
-            Slider& slider = sliders_[i];
-            if (slider.TakesPart() && slider.settings.allowRefresh != 0 &&
-                selected(slider.settings.controlId) && translated_[i] == block.address) {
-                slider.ShowValue(ValueFromTarget(slider.settings, value));
-                ++applied;
-            }
-            BooleanControl& boolean = booleans_[i];
-            BooleanSettings& b = boolean.settings;
-            if (boolean.TakesPart() && b.allowRefresh != 0 && selected(b.controlId) &&
-                translated_[kColumnCount + i] == block.address) {
-                std::uint64_t word = value & 0xFFFFFFFFu;
-                if (boolean.ReadsMerged()) {
-                    // The same merge as a refresh, so that the other bits of the word do not
-                    // hide the control's own.
-                    const std::uint64_t mask = b.binding.bitMask;
-                    word = (static_cast<std::uint64_t>(boolean.CurrentValue().value) & ~mask) |
-                           ((word & mask) == mask ? mask : 0);
+    return Operate([&](Pending&) {
+        const auto selected = [identifier](std::uint32_t controlId) {
+            return identifier == -1 || static_cast<std::uint32_t>(identifier) == controlId;
+        };
+        int applied = 0;
+        for (const host::RealtimeBlock& block : blocks) {
+            const std::uint64_t value = LittleEndian(block.data);
+            for (std::size_t i = 0; i < kColumnCount; ++i) {
+                Slider& slider = sliders_[i];
+                if (slider.TakesPart() && slider.settings.allowRefresh != 0 &&
+                    selected(slider.settings.controlId) && translated_[i] == block.address) {
+                    slider.ShowValue(ValueFromTarget(slider.settings, value));
+                    ++applied;
                 }
-                if (const auto state = boolean.StateFromValue(word)) {
-                    b.state = *state;
+                BooleanControl& boolean = booleans_[i];
+                BooleanSettings& b = boolean.settings;
+                if (boolean.TakesPart() && b.allowRefresh != 0 && selected(b.controlId) &&
+                    translated_[kColumnCount + i] == block.address) {
+                    std::uint64_t word = value & 0xFFFFFFFFu;
+                    if (boolean.ReadsMerged()) {
+                        // The same merge as a refresh, so that the other bits of the word do not
+                        // hide the control's own.
+                        const std::uint64_t mask = b.binding.bitMask;
+                        word = (static_cast<std::uint64_t>(boolean.CurrentValue().value) & ~mask) |
+                               ((word & mask) == mask ? mask : 0);
+                    }
+                    if (const auto state = boolean.StateFromValue(word)) {
+                        b.state = *state;
+                    }
+                    boolean.ApplySettings();
+                    ++applied;
                 }
-                boolean.ApplySettings();
-                ++applied;
             }
         }
-    }
-    Flush(lock, pending, before);
-    return applied;
+        return applied;
+    });
 }
 
 // ---- Messages and user actions -------------------------------------------------------------
 
 void ControlPane::OnPaneMessage(std::uint32_t message) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if (message == kPaneRepaint) {
-        for (Slider& slider : sliders_) {
-            slider.trackbar.Redraw(slider.trackbar.ThumbColour());
+    Operate([&](Pending& pending) {
+        if (message == kPaneRepaint) {
+            for (Slider& slider : sliders_) {
+                slider.trackbar.Redraw(slider.trackbar.ThumbColour());
+            }
+            pending.repaint = true;
+        } else if (message == kPaneSymbolsLoaded || message == kPaneTargetReset) {
+            CheckSymbolsLocked(0, pending);
+            pending.forwards.push_back(message);
         }
-        pending.repaint = true;
-    } else if (message == kPaneSymbolsLoaded || message == kPaneTargetReset) {
-        CheckSymbolsLocked(0, pending);
-        pending.forwards.push_back(message);
-    }
-    Flush(lock, pending, before);
+    });
 }
 
 void ControlPane::OnControlNotification(std::uint32_t message, std::uint32_t identifier) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const auto slider = std::find_if(sliders_.begin(), sliders_.end(), [&](const Slider& s) {
-        return s.settings.controlId == identifier;
+    Operate([&](Pending& pending) {
+        const auto slider = std::find_if(sliders_.begin(), sliders_.end(), [&](const Slider& s) {
+            return s.settings.controlId == identifier;
+        });
+        const auto boolean = std::find_if(
+            booleans_.begin(), booleans_.end(),
+            [&](const BooleanControl& b) { return b.settings.controlId == identifier; });
+        if (message == kSliderReleased && slider != sliders_.end()) {
+            WriteOne(identifier, pending);
+        } else if (message == kSliderRunTimeChange && slider != sliders_.end()) {
+            const bool connected = context_.site && context_.site->GetDebuggerServices();
+            if (slider->settings.applyRunTimeChanges != 0 && connected) {
+                pending.runtimeSteps.push_back(
+                    slider->settings.runTimeMethod == kHaltWriteRun ? 255 : 254);
+            }
+        } else if (message == kSliderConfigure && slider != sliders_.end()) {
+            if (configurationAllowed_) {
+                pending.sheet = {ColumnKind::Slider, slider->settings.number};
+            }
+        } else if (message == kBooleanConfigure && boolean != booleans_.end()) {
+            if (configurationAllowed_) {
+                pending.sheet = {ColumnKind::Boolean, boolean->settings.number};
+            }
+        }
     });
-    const auto boolean =
-        std::find_if(booleans_.begin(), booleans_.end(),
-                     [&](const BooleanControl& b) { return b.settings.controlId == identifier; });
-    if (message == kSliderReleased && slider != sliders_.end()) {
-        WriteOne(identifier, pending);
-    } else if (message == kSliderRunTimeChange && slider != sliders_.end()) {
-        const bool connected = context_.site && context_.site->GetDebuggerServices();
-        if (slider->settings.applyRunTimeChanges != 0 && connected) {
-            pending.runtimeSteps.push_back(slider->settings.runTimeMethod == kHaltWriteRun ? 255
-                                                                                           : 254);
-        }
-    } else if (message == kSliderConfigure && slider != sliders_.end()) {
-        if (configurationAllowed_) {
-            pending.sheet = {ColumnKind::Slider, slider->settings.number};
-        }
-    } else if (message == kBooleanConfigure && boolean != booleans_.end()) {
-        if (configurationAllowed_) {
-            pending.sheet = {ColumnKind::Boolean, boolean->settings.number};
-        }
-    }
-    Flush(lock, pending, before);
 }
 
 void ControlPane::SliderMouseMove(std::uint32_t number, bool insideChannel, bool leftButtonDown) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if (Slider* slider = FindSlider(number)) {
-        slider->trackbar.OnMouseMove(insideChannel, leftButtonDown);
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        if (Slider* slider = FindSlider(number)) {
+            slider->trackbar.OnMouseMove(insideChannel, leftButtonDown);
+        }
+    });
 }
 
 void ControlPane::SliderMoved(std::uint32_t number, std::int32_t position) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if (Slider* slider = FindSlider(number)) {
-        slider->trackbar.SetPosition(position);
-        slider->ValueText(true);
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        if (Slider* slider = FindSlider(number)) {
+            slider->trackbar.SetPosition(position);
+            slider->ValueText(true);
+        }
+    });
 }
 
 void ControlPane::SliderLeftButtonUp(std::uint32_t number, bool insideChannel) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if (Slider* slider = FindSlider(number)) {
-        slider->trackbar.OnLeftButtonUp(insideChannel);
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        if (Slider* slider = FindSlider(number)) {
+            slider->trackbar.OnLeftButtonUp(insideChannel);
+        }
+    });
 }
 
 void ControlPane::SliderKeyUp(std::uint32_t number, SliderKey key) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if (Slider* slider = FindSlider(number)) {
-        slider->trackbar.OnKeyUp(key);
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        if (Slider* slider = FindSlider(number)) {
+            slider->trackbar.OnKeyUp(key);
+        }
+    });
 }
 
 void ControlPane::SliderRightButtonUp(std::uint32_t number) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if (Slider* slider = FindSlider(number)) {
-        slider->trackbar.OnRightButtonUp();
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending&) {
+        if (Slider* slider = FindSlider(number)) {
+            slider->trackbar.OnRightButtonUp();
+        }
+    });
 }
 
 void ControlPane::BooleanClicked(std::uint32_t number, bool nowPressed) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    BooleanControl* boolean = FindBoolean(number);
-    // The button of a disabled column cannot be pressed.
-    if (boolean != nullptr && boolean->settings.enabled != 0) {
-        boolean->OnButtonClicked(nowPressed);
-        WriteOne(boolean->settings.controlId, pending);
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending& pending) {
+        BooleanControl* boolean = FindBoolean(number);
+        // The button of a disabled column cannot be pressed.
+        if (boolean != nullptr && boolean->settings.enabled != 0) {
+            boolean->OnButtonClicked(nowPressed);
+            WriteOne(boolean->settings.controlId, pending);
+        }
+    });
 }
 
 void ControlPane::EnableCheckClicked(ColumnKind kind, std::uint32_t number, bool checked) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const std::uint32_t enabled = checked ? 1 : 0;
-    if (kind == ColumnKind::Slider) {
-        Slider* slider = FindSlider(number);
-        if (slider != nullptr && slider->settings.enabled != enabled) {
-            pending.configModified = true;
-            slider->settings.enabled = enabled;
-            if (checked) {
-                slider->trackbar.OnEnabled();
-            } else {
-                slider->trackbar.OnDisabled();
+    Operate([&](Pending& pending) {
+        const std::uint32_t enabled = checked ? 1 : 0;
+        if (kind == ColumnKind::Slider) {
+            Slider* slider = FindSlider(number);
+            if (slider != nullptr && slider->settings.enabled != enabled) {
+                pending.configModified = true;
+                slider->settings.enabled = enabled;
+                if (checked) {
+                    slider->trackbar.OnEnabled();
+                } else {
+                    slider->trackbar.OnDisabled();
+                }
             }
+        } else if (BooleanControl* boolean = FindBoolean(number);
+                   boolean != nullptr && boolean->settings.enabled != enabled) {
+            pending.configModified = true;
+            boolean->settings.enabled = enabled;
+            boolean->ApplySettings();
         }
-    } else if (BooleanControl* boolean = FindBoolean(number);
-               boolean != nullptr && boolean->settings.enabled != enabled) {
-        pending.configModified = true;
-        boolean->settings.enabled = enabled;
-        boolean->ApplySettings();
-    }
-    Flush(lock, pending, before);
+    });
 }
 
 void ControlPane::PaneRightClick(std::uint32_t booleanColumn) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    const BooleanControl* boolean = FindBoolean(booleanColumn);
-    if (boolean == nullptr) {
-        pending.resetMenu = true;
-    } else if (configurationAllowed_ && boolean->settings.enabled != 0) {
-        pending.sheet = {ColumnKind::Boolean, booleanColumn};
-    }
-    Flush(lock, pending, before);
+    Operate([&](Pending& pending) {
+        const BooleanControl* boolean = FindBoolean(booleanColumn);
+        if (boolean == nullptr) {
+            pending.resetMenu = true;
+        } else if (configurationAllowed_ && boolean->settings.enabled != 0) {
+            pending.sheet = {ColumnKind::Boolean, booleanColumn};
+        }
+    });
 }
 
 void ControlPane::SetConfigurationAllowed(bool allowed) {
@@ -1085,49 +1042,45 @@ std::vector<BooleanSettings> ControlPane::BooleanSheetCopies() const {
 }
 
 void ControlPane::ApplySliderSheet(const std::vector<SliderSettings>& copies) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    std::array<bool, kColumnCount> remapped{};
-    for (const SliderSettings& copy : copies) {
-        Slider* slider = FindSlider(copy.number);
-        if (slider == nullptr || copy.controlId != slider->settings.controlId) {
-            continue;
+    Operate([&](Pending&) {
+        std::array<bool, kColumnCount> remapped{};
+        for (const SliderSettings& copy : copies) {
+            Slider* slider = FindSlider(copy.number);
+            if (slider == nullptr || copy.controlId != slider->settings.controlId) {
+                continue;
+            }
+            const SliderSettings& s = slider->settings;
+            remapped[copy.number - 1] =
+                s.upperLimit != copy.upperLimit || s.lowerLimit != copy.lowerLimit ||
+                s.dataSize != copy.dataSize || s.dataRange != copy.dataRange ||
+                s.displayFormat != copy.displayFormat || s.configured == 0;
+            slider->settings.CopySettings(copy);
+            translated_[copy.number - 1] = slider->settings.binding.startAddress;
         }
-        const SliderSettings& s = slider->settings;
-        remapped[copy.number - 1] = s.upperLimit != copy.upperLimit ||
-                                    s.lowerLimit != copy.lowerLimit ||
-                                    s.dataSize != copy.dataSize || s.dataRange != copy.dataRange ||
-                                    s.displayFormat != copy.displayFormat || s.configured == 0;
-        slider->settings.CopySettings(copy);
-        translated_[copy.number - 1] = slider->settings.binding.startAddress;
-    }
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        if (sliders_[i].settings.configured != 0) {
-            ShowSlider(sliders_[i], !remapped[i]);
-        } else {
-            sliders_[i].Show();
+        for (std::size_t i = 0; i < kColumnCount; ++i) {
+            if (sliders_[i].settings.configured != 0) {
+                ShowSlider(sliders_[i], !remapped[i]);
+            } else {
+                sliders_[i].Show();
+            }
         }
-    }
-    Flush(lock, pending, before);
+    });
 }
 
 void ControlPane::ApplyBooleanSheet(const std::vector<BooleanSettings>& copies) {
-    Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    for (const BooleanSettings& copy : copies) {
-        BooleanControl* boolean = FindBoolean(copy.number);
-        if (boolean == nullptr || copy.controlId != boolean->settings.controlId) {
-            continue;
+    Operate([&](Pending&) {
+        for (const BooleanSettings& copy : copies) {
+            BooleanControl* boolean = FindBoolean(copy.number);
+            if (boolean == nullptr || copy.controlId != boolean->settings.controlId) {
+                continue;
+            }
+            boolean->settings.CopySettings(copy);
+            translated_[kColumnCount + copy.number - 1] = boolean->settings.binding.startAddress;
         }
-        boolean->settings.CopySettings(copy);
-        translated_[kColumnCount + copy.number - 1] = boolean->settings.binding.startAddress;
-    }
-    for (BooleanControl& boolean : booleans_) {
-        boolean.ApplySettings();
-    }
-    Flush(lock, pending, before);
+        for (BooleanControl& boolean : booleans_) {
+            boolean.ApplySettings();
+        }
+    });
 }
 
 Slider ControlPane::SliderView(std::uint32_t number) const {

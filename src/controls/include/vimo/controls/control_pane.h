@@ -219,6 +219,10 @@ class ControlPane {
     // Tells the observer what changed since before and unlocks lock (taken on mutex_), then
     // shows the messages and runs the callbacks of pending.
     void Flush(std::unique_lock<std::mutex>& lock, Pending& pending, const Snapshot& before);
+    // Runs operation(Pending&) under the lock, then Flush: the frame of every operation that may
+    // change what the widgets show. Returns what operation returns.
+    template <typename Operation>
+    auto Operate(Operation operation);
 
     int WriteHostLocked(std::uint32_t identifier, Pending& pending);
     int WriteRemoteLocked(std::uint32_t identifier, Pending& pending);
