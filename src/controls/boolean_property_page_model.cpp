@@ -143,16 +143,7 @@ DisplayFormat BooleanPropertyPageModel::ValueFormat() const {
 }
 
 std::uint32_t BooleanPropertyPageModel::ByteCount() const {
-    switch (settings_.dataSize) {
-        case boolean_code::kBits8:
-            return 1;
-        case boolean_code::kBits32:
-            return 4;
-        case boolean_code::kBits24:
-            return 3;
-        default:
-            return 2;
-    }
+    return boolean_code::ByteCount(settings_.dataSize);
 }
 
 bool BooleanPropertyPageModel::IsBitField() const {

@@ -39,19 +39,6 @@ std::uint32_t SliderByteCount(std::uint32_t dataSize) {
     }
 }
 
-std::uint32_t BooleanByteCount(std::uint32_t dataSize) {
-    switch (dataSize) {
-        case boolean_code::kBits8:
-            return 1;
-        case boolean_code::kBits32:
-            return 4;
-        case boolean_code::kBits24:
-            return 3;
-        default:
-            return 2;
-    }
-}
-
 std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < data.size() && i < 8; ++i) {
@@ -714,7 +701,7 @@ void ControlPane::RebuildBindings() {
             }
         } else {
             b.binding.startAddress = b.absoluteAddress;
-            b.binding.elementSize = BooleanByteCount(b.dataSize);
+            b.binding.elementSize = boolean_code::ByteCount(b.dataSize);
         }
         // A bit field of a control that is not one bit keeps the field's own mask.
         if (b.dataSize == boolean_code::kBit1 ||

@@ -22,6 +22,21 @@ constexpr std::uint32_t kSymbol = 0;
 constexpr std::uint32_t kSfrSymbol = 1;
 constexpr std::uint32_t kDataAddress = 2;
 constexpr std::uint32_t kProgramAddress = 3;
+
+// The bytes a boolean of data size code covers at an absolute address: 2 for 16 bits, for one bit
+// and for a code of no size.
+constexpr std::uint32_t ByteCount(std::uint32_t dataSize) {
+    switch (dataSize) {
+        case kBits8:
+            return 1;
+        case kBits32:
+            return 4;
+        case kBits24:
+            return 3;
+        default:
+            return 2;
+    }
+}
 }  // namespace boolean_code
 
 // The settings of one ON/OFF button: owned by its column of the control pane and stored as
