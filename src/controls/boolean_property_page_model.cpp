@@ -112,9 +112,7 @@ BooleanPropertyPageModel::BooleanPropertyPageModel(BooleanSettings settings, std
         default:
             addressEnabled_ = true;
             addressText_ = settings_.addressText;
-            rangeText_ = target::FormatAddressRange(
-                settings_.memory.memoryStart, settings_.memory.memoryEnd,
-                settings_.memory.memoryEnd - settings_.memory.memoryStart + 1);
+            rangeText_ = AddressRangeText(settings_.memory);
             break;
     }
     RecomputeRange();
@@ -264,9 +262,7 @@ void BooleanPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {
     treeEnabled_ = false;
     addressEnabled_ = true;
     addressText_ = settings_.addressText;
-    rangeText_ =
-        target::FormatAddressRange(settings_.memory.memoryStart, settings_.memory.memoryEnd,
-                                   settings_.memory.memoryEnd - settings_.memory.memoryStart + 1);
+    rangeText_ = AddressRangeText(settings_.memory);
     FillSizes(size_, settings_.dataSize);
     FillRanges(range_, settings_.dataRange);
     size_.enabled = true;
@@ -449,12 +445,10 @@ PageField BooleanPropertyPageModel::EditValues(const std::string& trueText,
 }
 
 FocusMove BooleanPropertyPageModel::AddressKey(bool enter) {
-    const target::AddressValidation check = target::ValidateAbsoluteAddress(
-        addressText_, settings_.memory.memoryEnd, messages_, PageTitle(), caption_);
-    if (enter) {
-        return check.valid ? FocusMove::kNext : FocusMove::kStay;
-    }
-    return check.valid ? FocusMove::kStay : FocusMove::kBack;
+    return FocusAfterAddressKey(
+        target::ValidateAbsoluteAddress(addressText_, settings_.memory.memoryEnd, messages_,
+                                        PageTitle(), caption_),
+        enter);
 }
 
 std::string BooleanPropertyPageModel::ApplyCaption() const {
@@ -478,22 +472,15 @@ PageApplyResult BooleanPropertyPageModel::Apply() {
         const target::AddressValidation check = target::ValidateAbsoluteAddress(
             addressText_, settings_.memory.memoryEnd, messages_, PageTitle(), caption_);
         if (!check.valid) {
-            if (check.answer == support::IDOK) {
-                return {PageOutcome::kStay, PageField::kAddress};
-            }
-            return {PageOutcome::kClosed, PageField::kNone};
+            return AfterFailedCheck(check.answer, PageField::kAddress);
         }
     }
 
     const PageField wrong = CheckValues(trueText_, falseText_);
     if (wrong != PageField::kNone) {
-        const support::MessageAnswer answer =
-            messages_.Show(support::LoadText(slider_page_text::kLimitsInvalid), ApplyCaption(),
-                           support::MB_OKCANCEL);
-        if (answer == support::IDOK) {
-            return {PageOutcome::kStay, wrong};
-        }
-        return {PageOutcome::kClosed, PageField::kNone};
+        return AfterFailedCheck(messages_.Show(support::LoadText(slider_page_text::kLimitsInvalid),
+                                               ApplyCaption(), support::MB_OKCANCEL),
+                                wrong);
     }
 
     if (absolute) {

@@ -81,6 +81,25 @@ void OfferFractionalFor(PageCombo& format, std::uint32_t dataRange, std::uint32_
     format.Select(displayFormat);
 }
 
+std::string AddressRangeText(const target::MemoryLimits& memory) {
+    return target::FormatAddressRange(memory.memoryStart, memory.memoryEnd,
+                                      memory.memoryEnd - memory.memoryStart + 1);
+}
+
+FocusMove FocusAfterAddressKey(const target::AddressValidation& check, bool enter) {
+    if (enter) {
+        return check.valid ? FocusMove::kNext : FocusMove::kStay;
+    }
+    return check.valid ? FocusMove::kStay : FocusMove::kBack;
+}
+
+PageApplyResult AfterFailedCheck(support::MessageAnswer answer, PageField field) {
+    if (answer == support::IDOK) {
+        return {PageOutcome::kStay, field};
+    }
+    return {PageOutcome::kClosed, PageField::kNone};
+}
+
 // ---- SliderPropertyPageModel -----------------------------------------------------------------
 
 SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::string caption,
@@ -113,7 +132,6 @@ SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::s
     method_.enabled = settings_.applyRunTimeChanges != 0;
     labelText_ = settings_.alternateLabel;
 
-    const std::uint32_t span = settings_.memory.memoryEnd - settings_.memory.memoryStart + 1;
     switch (settings_.addressSource) {
         case slider_code::kSymbol:
             treeEnabled_ = true;
@@ -125,8 +143,7 @@ SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::s
         case slider_code::kDataAddress:
             addressEnabled_ = true;
             addressText_ = settings_.addressText;
-            rangeText_ = target::FormatAddressRange(settings_.memory.memoryStart,
-                                                    settings_.memory.memoryEnd, span);
+            rangeText_ = AddressRangeText(settings_.memory);
             break;
         default:
             addressText_ = settings_.addressText.empty() ? "0x0" : settings_.addressText;
@@ -260,9 +277,7 @@ void SliderPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {
     range_.enabled = true;
     addressEnabled_ = true;
     addressText_ = settings_.addressText;
-    rangeText_ =
-        target::FormatAddressRange(settings_.memory.memoryStart, settings_.memory.memoryEnd,
-                                   settings_.memory.memoryEnd - settings_.memory.memoryStart + 1);
+    rangeText_ = AddressRangeText(settings_.memory);
     RecomputeRange();
     ShowFullRange();
 }
@@ -419,12 +434,10 @@ void SliderPropertyPageModel::SetAddressText(const std::string& text) {
 }
 
 FocusMove SliderPropertyPageModel::AddressKey(bool enter) {
-    const target::AddressValidation check = target::ValidateAbsoluteAddress(
-        addressText_, settings_.memory.memoryEnd, messages_, PageTitle(), caption_);
-    if (enter) {
-        return check.valid ? FocusMove::kNext : FocusMove::kStay;
-    }
-    return check.valid ? FocusMove::kStay : FocusMove::kBack;
+    return FocusAfterAddressKey(
+        target::ValidateAbsoluteAddress(addressText_, settings_.memory.memoryEnd, messages_,
+                                        PageTitle(), caption_),
+        enter);
 }
 
 void SliderPropertyPageModel::SetAllowRefresh(bool on) {
@@ -490,10 +503,7 @@ PageApplyResult SliderPropertyPageModel::Apply() {
         const target::AddressValidation check = target::ValidateAbsoluteAddress(
             addressText_, settings_.memory.memoryEnd, messages_, PageTitle(), caption_);
         if (!check.valid) {
-            if (check.answer == support::IDOK) {
-                return {PageOutcome::kStay, PageField::kAddress};
-            }
-            return {PageOutcome::kClosed, PageField::kNone};
+            return AfterFailedCheck(check.answer, PageField::kAddress);
         }
     } else {
         settings_.variableAddress = settings_.binding.startAddress;
@@ -501,10 +511,8 @@ PageApplyResult SliderPropertyPageModel::Apply() {
 
     const PageField wrong = CheckLimits(upperText_, lowerText_);
     if (wrong != PageField::kNone) {
-        if (Ask(slider_page_text::kLimitsInvalid, support::MB_OKCANCEL, true) == support::IDOK) {
-            return {PageOutcome::kStay, wrong};
-        }
-        return {PageOutcome::kClosed, PageField::kNone};
+        return AfterFailedCheck(Ask(slider_page_text::kLimitsInvalid, support::MB_OKCANCEL, true),
+                                wrong);
     }
 
     settings_.upperLimitText = upperText_;

@@ -63,6 +63,17 @@ struct PageApplyResult {
 // Where the focus goes after Tab or Enter in the address edit.
 enum class FocusMove { kStay, kNext, kBack };
 
+// The range text beside "Range:" for the memory a page's absolute address lies in.
+std::string AddressRangeText(const target::MemoryLimits& memory);
+
+// Where Tab (enter false) or Enter in the address edit moves the focus after the address check:
+// Enter moves on from a valid address, Tab goes back from an invalid one, otherwise it stays.
+FocusMove FocusAfterAddressKey(const target::AddressValidation& check, bool enter);
+
+// What OK leads to after a failed check and the user's answer to its question: OK keeps the page
+// open with the focus on field, any other answer closes the sheet.
+PageApplyResult AfterFailedCheck(support::MessageAnswer answer, PageField field);
+
 // The "Slider Control Properties" page without its widgets: the working copy of one slider's
 // settings, the lists and states of the page's controls, and every rule of the page (which
 // entries the combos offer, the limits a size, range or format gives, the live limit check and
