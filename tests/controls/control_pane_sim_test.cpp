@@ -3,21 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "pane_fixture.h"
 #include "vimo/backends/host/host_services.h"
-#include "vimo/backends/sim/clock.h"
 #include "vimo/backends/sim/demo_program.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/config/config_file.h"
 #include "vimo/controls/catalogue_symbols.h"
-#include "vimo/host/debug_tool.h"
-#include "vimo/host/event_dispatch.h"
+#include "vimo/fakes/sim_target.h"
 #include "vimo/target/symbol_catalogue.h"
 
 namespace vimo::controls {
@@ -25,29 +21,7 @@ namespace {
 
 namespace sim = backends::sim;
 
-// Deliveries are queued and run only when a test asks.
-class QueuedDispatch final : public host::IEventDispatch {
-  public:
-    void PostToUi(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
-    void PostToEventThread(std::function<void()> task) override {
-        tasks_.push_back(std::move(task));
-    }
-    void RunAll() {
-        while (!tasks_.empty()) {
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
-            task();
-        }
-    }
-
-  private:
-    std::deque<std::function<void()>> tasks_;
-};
-
-struct SimPane : testing::PaneHarness {
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
-    sim::Simulator simulator{sim::SimulatorConfig{}, clock, dispatch};
+struct SimPane : testing::PaneHarness, fakes::SimTarget {
     target::SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
     CataloguePaneSymbols catalogueSymbols{catalogue};
 
@@ -77,15 +51,6 @@ struct SimPane : testing::PaneHarness {
                         .PokeData(AddressOf(name), {static_cast<std::uint8_t>(value),
                                                     static_cast<std::uint8_t>(value >> 8)})
                         .Ok());
-    }
-    void RunFor(int ms) {
-        std::shared_ptr<host::IDebugTool> tool;
-        ASSERT_TRUE(support::Succeeded(simulator.DebuggerServices()->GetDebugTool(tool)));
-        ASSERT_TRUE(support::Succeeded(tool->Run()));
-        clock->Advance(std::chrono::milliseconds(ms));
-        simulator.Poll();
-        ASSERT_TRUE(support::Succeeded(tool->Halt()));
-        dispatch->RunAll();
     }
 };
 

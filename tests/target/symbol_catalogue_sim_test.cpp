@@ -2,15 +2,12 @@
 // memory and a program reload.
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
+#include <string>
 
-#include "vimo/backends/sim/clock.h"
 #include "vimo/backends/sim/demo_program.h"
 #include "vimo/backends/sim/device_profile.h"
 #include "vimo/backends/sim/simulator.h"
-#include "vimo/host/debug_tool.h"
-#include "vimo/host/event_dispatch.h"
+#include "vimo/fakes/sim_target.h"
 #include "vimo/target/memory_access.h"
 #include "vimo/target/symbol_catalogue.h"
 
@@ -18,25 +15,6 @@ namespace vimo::target {
 namespace {
 
 namespace sim = backends::sim;
-
-// Deliveries are queued and run only when a test asks.
-class QueuedDispatch final : public host::IEventDispatch {
-  public:
-    void PostToUi(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
-    void PostToEventThread(std::function<void()> task) override {
-        tasks_.push_back(std::move(task));
-    }
-    void RunAll() {
-        while (!tasks_.empty()) {
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
-            task();
-        }
-    }
-
-  private:
-    std::deque<std::function<void()>> tasks_;
-};
 
 sim::SimulatorConfig Config(bool segmented) {
     sim::SimulatorConfig config;
@@ -46,16 +24,13 @@ sim::SimulatorConfig Config(bool segmented) {
     return config;
 }
 
-struct Demo {
-    explicit Demo(bool segmented = false) : simulator(Config(segmented), clock, dispatch) {
+struct Demo : fakes::SimTarget {
+    explicit Demo(bool segmented = false) : SimTarget(Config(segmented)) {
         EXPECT_TRUE(OpenMemorySpace(data, simulator.DebuggerServices().get(),
                                     simulator.ProjectServices().get(), host::kDataMemorySpace)
                         .Ok());
     }
 
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
-    sim::Simulator simulator;
     SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
     MemorySpaceInfo data;
 
@@ -68,16 +43,6 @@ struct Demo {
     std::uint64_t Read(VariableBinding binding) {
         EXPECT_TRUE(ReadVariable(&data, binding, path::kReadHostHalted)) << binding.fullName;
         return binding.value;
-    }
-
-    void RunFor(int ms) {
-        std::shared_ptr<host::IDebugTool> tool;
-        ASSERT_TRUE(support::Succeeded(simulator.DebuggerServices()->GetDebugTool(tool)));
-        ASSERT_TRUE(support::Succeeded(tool->Run()));
-        clock->Advance(std::chrono::milliseconds(ms));
-        simulator.Poll();
-        ASSERT_TRUE(support::Succeeded(tool->Halt()));
-        dispatch->RunAll();
     }
 };
 

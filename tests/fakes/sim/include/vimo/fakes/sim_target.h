@@ -1,0 +1,59 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
+#include "vimo/backends/sim/clock.h"
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/host/debug_tool.h"
+#include "vimo/host/event_dispatch.h"
+
+namespace vimo::fakes {
+
+// Deliveries are queued and run only when a test asks.
+class QueuedDispatch final : public host::IEventDispatch {
+  public:
+    void PostToUi(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
+    void PostToEventThread(std::function<void()> task) override {
+        tasks_.push_back(std::move(task));
+    }
+    void RunAll() {
+        while (!tasks_.empty()) {
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            task();
+        }
+    }
+
+  private:
+    std::deque<std::function<void()>> tasks_;
+};
+
+// The simulated target on a stepped clock, its deliveries queued until the test runs them.
+struct SimTarget {
+    explicit SimTarget(backends::sim::SimulatorConfig config = {})
+        : simulator(std::move(config), clock, dispatch) {}
+
+    std::shared_ptr<backends::sim::ManualClock> clock =
+        std::make_shared<backends::sim::ManualClock>();
+    std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
+    backends::sim::Simulator simulator;
+
+    // Runs the program for ms of simulated time, halts it and runs what it delivered.
+    void RunFor(int ms) {
+        std::shared_ptr<host::IDebugTool> tool;
+        ASSERT_TRUE(support::Succeeded(simulator.DebuggerServices()->GetDebugTool(tool)));
+        ASSERT_TRUE(support::Succeeded(tool->Run()));
+        clock->Advance(std::chrono::milliseconds(ms));
+        simulator.Poll();
+        ASSERT_TRUE(support::Succeeded(tool->Halt()));
+        dispatch->RunAll();
+    }
+};
+
+}  // namespace vimo::fakes
