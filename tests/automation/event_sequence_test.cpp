@@ -6,29 +6,17 @@
 #include <random>
 #include <vector>
 
+#include "vimo/fakes/record_bytes.h"
+
 namespace vimo::automation {
 namespace {
 
-// Little-endian value of width bytes at offset, read by hand.
-std::uint64_t Le(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= std::uint64_t{bytes.at(offset + i)} << (8 * i);
-    }
-    return value;
-}
-
-struct Expected {
-    std::size_t offset;
-    std::size_t width;
-    std::uint64_t value;
-};
-
-// Every byte not named in expected must be zero.
-void ExpectBytes(const std::vector<std::uint8_t>& bytes, const std::vector<Expected>& expected) {
+// The fields of expected hold their values and every byte not named in expected is zero.
+void ExpectBytes(const std::vector<std::uint8_t>& bytes,
+                 const std::vector<fakes::RecordField>& expected) {
+    fakes::ExpectRecordFields(bytes, expected);
     std::vector<bool> named(bytes.size());
-    for (const Expected& e : expected) {
-        EXPECT_EQ(Le(bytes, e.offset, e.width), e.value) << "at offset " << e.offset;
+    for (const fakes::RecordField& e : expected) {
         for (std::size_t i = 0; i < e.width; ++i) {
             named[e.offset + i] = true;
         }
@@ -46,7 +34,7 @@ constexpr std::size_t kEntry = 136;
 TEST(EventSequence, DefaultsAreTheRecordTablesDefaults) {
     const auto bytes = records::EncodeRecord(EventSequence::Defaults(1));
     ASSERT_EQ(bytes.size(), 4457u);
-    std::vector<Expected> expected = {{12, 4, 1}};
+    std::vector<fakes::RecordField> expected = {{12, 4, 1}};
     for (std::size_t i = 0; i < 32; ++i) {
         const std::size_t entry = kEvents + i * kEntry;
         for (const std::size_t field : {40, 44, 64, 68}) {  // the ids, rowIndex, controlNumber
@@ -92,32 +80,32 @@ TEST(EventSequence, FieldsLieAtTheirPublishedOffsets) {
     e.reserved72[0] = 0x42;
 
     const std::size_t last = kEvents + 31 * kEntry;
-    ExpectBytes(records::EncodeRecord(s),
-                {
-                    {0, 4, 1},
-                    {4, 8, 0x1122334455667788ull},
-                    {12, 4, 5},
-                    {16, 4, 6},
-                    {83, 1, 0x99},
-                    {84, 4, 2},
-                    {88, 4, 1},
-                    {92, 4, 4},
-                    {96, 4, 250},
-                    {100, 1, 1},
-                    {101, 4, 0x01020304},  // unaligned
-                    {last + 0, 4, 0x6E696167},  // "gain"
-                    {last + 32, 4, 1},
-                    {last + 36, 4, 1},
-                    {last + 40, 4, 1147},
-                    {last + 44, 4, 2197},
-                    {last + 48, 4, 3},
-                    {last + 52, 4, 1001},
-                    {last + 56, 4, 8},
-                    {last + 60, 4, 500},
-                    {last + 64, 4, 31},
-                    {last + 68, 4, 12},
-                    {last + 72, 1, 0x42},
-                });
+    const std::vector<fakes::RecordField> expected = {
+        {0, 4, 1},
+        {4, 8, 0x1122334455667788ull},
+        {12, 4, 5},
+        {16, 4, 6},
+        {83, 1, 0x99},
+        {84, 4, 2},
+        {88, 4, 1},
+        {92, 4, 4},
+        {96, 4, 250},
+        {100, 1, 1},
+        {101, 4, 0x01020304},       // unaligned
+        {last + 0, 4, 0x6E696167},  // "gain"
+        {last + 32, 4, 1},
+        {last + 36, 4, 1},
+        {last + 40, 4, 1147},
+        {last + 44, 4, 2197},
+        {last + 48, 4, 3},
+        {last + 52, 4, 1001},
+        {last + 56, 4, 8},
+        {last + 60, 4, 500},
+        {last + 64, 4, 31},
+        {last + 68, 4, 12},
+        {last + 72, 1, 0x42},
+    };
+    ExpectBytes(records::EncodeRecord(s), expected);
 }
 
 TEST(EventSequence, BytesRoundTripExactly) {

@@ -9,42 +9,27 @@
 #include "vimo/controls/boolean_settings.h"
 #include "vimo/controls/control_records.h"
 #include "vimo/controls/slider_settings.h"
+#include "vimo/fakes/record_bytes.h"
 
 namespace vimo::controls {
 namespace {
-
-std::uint64_t Le(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= std::uint64_t{bytes.at(offset + i)} << (8 * i);
-    }
-    return value;
-}
 
 std::string TextAt(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return std::string(reinterpret_cast<const char*>(bytes.data() + offset));
 }
 
-struct Row {
-    std::size_t offset;
-    std::size_t width;
-    std::uint64_t value;
-};
-
 // Written from the slider record table: offset, width, default (slider 4, trackbar 209).
 TEST(SliderRecord, DefaultsLieAtTheirPublishedOffsets) {
     const auto bytes = records::EncodeRecord(SliderSettings::Defaults(4));
     ASSERT_EQ(bytes.size(), 1492u);
-    const Row rows[] = {
+    const fakes::RecordField fields[] = {
         {0x000, 4, 4},          {0x004, 4, 209}, {0x008, 4, 0},     {0x00C, 4, 0},
         {0x010, 4, 0},          {0x014, 4, 1},   {0x018, 1, 1},     {0x019, 1, 0},
         {0x058, 4, 0xFFFFFFFF}, {0x05C, 4, 0},   {0x060, 4, 0},     {0x064, 4, 1},
         {0x068, 4, 0},          {0x06C, 4, 0},   {0x070, 8, 32767}, {0x078, 8, 0xFFFFFFFFFFFF8000},
         {0x080, 1, 0},          {0x081, 1, 0},   {0x082, 2, 0},     {0x084, 2, 0},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(Le(bytes, r.offset, r.width), r.value) << "at offset " << r.offset;
-    }
+    fakes::ExpectRecordFields(bytes, fields);
     // Reserved bytes and texts are zero.
     for (std::size_t i = 0x01A; i < 0x058; ++i)
         ASSERT_EQ(bytes[i], 0) << i;
@@ -76,7 +61,7 @@ TEST(SliderRecord, FieldsOfOurOwnLieAtTheirOffsets) {
     s.addressText = "0x1234";
     s.alternateLabel = "fifteen chars!!";
     const auto bytes = records::EncodeRecord(s);
-    const Row rows[] = {
+    const fakes::RecordField fields[] = {
         {0x000, 4, 9},          {0x004, 4, 266},
         {0x008, 4, 1},          {0x00C, 4, 1},
         {0x010, 4, 1},          {0x019, 1, 1},
@@ -87,9 +72,7 @@ TEST(SliderRecord, FieldsOfOurOwnLieAtTheirOffsets) {
         {0x080, 1, 1},          {0x081, 1, 1},
         {0x082, 2, 3},          {0x084, 2, 0x1234},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(Le(bytes, r.offset, r.width), r.value) << "at offset " << r.offset;
-    }
+    fakes::ExpectRecordFields(bytes, fields);
     EXPECT_EQ(TextAt(bytes, 0x0C0), "gain");
     EXPECT_EQ(TextAt(bytes, 0x1C4), "60000");
     EXPECT_EQ(TextAt(bytes, 0x2C8), "-5");
@@ -102,14 +85,12 @@ TEST(SliderRecord, FieldsOfOurOwnLieAtTheirOffsets) {
 TEST(BooleanRecord, DefaultsLieAtTheirPublishedOffsets) {
     const auto bytes = records::EncodeRecord(BooleanSettings::Defaults(1));
     ASSERT_EQ(bytes.size(), 1504u);
-    const Row rows[] = {
+    const fakes::RecordField fields[] = {
         {0x000, 4, 1}, {0x004, 4, 344}, {0x008, 4, 0}, {0x00C, 4, 0}, {0x010, 4, 0}, {0x014, 4, 0},
         {0x018, 4, 1}, {0x01C, 1, 1},   {0x05C, 4, 0}, {0x060, 4, 0}, {0x064, 4, 2}, {0x068, 4, 0},
         {0x06C, 4, 0}, {0x070, 4, 1},   {0x074, 4, 0}, {0x078, 4, 0}, {0x07C, 8, 1}, {0x084, 8, 0},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(Le(bytes, r.offset, r.width), r.value) << "at offset " << r.offset;
-    }
+    fakes::ExpectRecordFields(bytes, fields);
     EXPECT_EQ(TextAt(bytes, 0x1D0), "1");
     EXPECT_EQ(TextAt(bytes, 0x2D4), "0");
     for (std::size_t i = 0x01D; i < 0x05C; ++i)
@@ -134,15 +115,13 @@ TEST(BooleanRecord, ValuesAfterTheGapSitWhereTheTableSays) {
     s.addressText = "0x20";
     s.alternateLabel = "Pump";
     const auto bytes = records::EncodeRecord(s);
-    const Row rows[] = {
+    const fakes::RecordField fields[] = {
         {0x004, 4, 345},         {0x010, 4, 1}, {0x014, 4, 1},
         {0x05C, 4, 0xFFFFFFFF},  {0x064, 4, 0}, {0x070, 4, 0x0100},
         {0x074, 4, 8},           {0x078, 4, 0}, {0x07C, 8, 0xFFFFFFFFFFFFFFFE},
         {0x084, 8, 0x123456789},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(Le(bytes, r.offset, r.width), r.value) << "at offset " << r.offset;
-    }
+    fakes::ExpectRecordFields(bytes, fields);
     EXPECT_EQ(TextAt(bytes, 0x0CC), "flags");
     EXPECT_EQ(TextAt(bytes, 0x1D0), "0x0100");
     EXPECT_EQ(TextAt(bytes, 0x3D8), "0x20");

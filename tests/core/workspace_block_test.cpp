@@ -6,16 +6,10 @@
 #include <numeric>
 #include <vector>
 
+#include "vimo/fakes/record_bytes.h"
+
 namespace vimo::core {
 namespace {
-
-std::uint64_t Le(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= std::uint64_t{bytes.at(offset + i)} << (8 * i);
-    }
-    return value;
-}
 
 TEST(WorkspaceBlock, FieldsLieAtTheirPublishedOffsets) {
     WorkspaceBlock b;
@@ -39,20 +33,13 @@ TEST(WorkspaceBlock, FieldsLieAtTheirPublishedOffsets) {
     const auto bytes = records::EncodeRecord(b);
     ASSERT_EQ(bytes.size(), 972u);
 
-    struct Row {
-        std::size_t offset;
-        std::size_t width;
-        std::uint64_t value;
-    };
-    const Row rows[] = {
+    const fakes::RecordField fields[] = {
         {0, 4, 0x1000},       {4, 4, 2},     {8, 4, 1},           {12, 1, 0x3C},
         {71, 1, 0x3D},        {72, 4, 2},    {76, 4, 0xFFFFFFFB}, {80, 4, 17},
         {84, 4, 1},           {88, 1, 0x4C}, {147, 1, 0x4D},      {148, 4, 300},
         {164, 4, 0xFFFFFFFF}, {180, 4, 3},   {460, 1, 1},         {461, 1, 1},
     };
-    for (const Row& r : rows) {
-        EXPECT_EQ(Le(bytes, r.offset, r.width), r.value) << "at offset " << r.offset;
-    }
+    fakes::ExpectRecordFields(bytes, fields);
     const std::string path(bytes.begin() + 184, bytes.begin() + 184 + 21);
     EXPECT_EQ(path, "/home/user/panel.vimo");
     EXPECT_EQ(bytes[184 + 21], 0);
@@ -67,9 +54,9 @@ TEST(WorkspaceBlock, FieldsLieAtTheirPublishedOffsets) {
 
 TEST(WorkspaceBlock, ANewPanelHoldsDefaultSplittersAndTheFileMark) {
     const auto bytes = records::EncodeRecord(WorkspaceBlock::Defaults(1));
-    EXPECT_EQ(Le(bytes, 8, 4), 1u);
-    EXPECT_EQ(Le(bytes, 148, 4), 0xFFFFFFFFu);
-    EXPECT_EQ(Le(bytes, 164, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(fakes::LittleEndianAt(bytes, 8, 4), 1u);
+    EXPECT_EQ(fakes::LittleEndianAt(bytes, 148, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(fakes::LittleEndianAt(bytes, 164, 4), 0xFFFFFFFFu);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 972 - 9);
     // The block the tool starts with (zeroed, splitters at their defaults) is not marked valid.
     EXPECT_EQ(WorkspaceBlock{}.marker, 0u);

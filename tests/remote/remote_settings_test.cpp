@@ -6,16 +6,10 @@
 #include <numeric>
 #include <vector>
 
+#include "vimo/fakes/record_bytes.h"
+
 namespace vimo::remote {
 namespace {
-
-std::uint64_t Le(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t width) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= std::uint64_t{bytes.at(offset + i)} << (8 * i);
-    }
-    return value;
-}
 
 TEST(RemoteSettings, DefaultsAndOffsetsFollowTheRecordTable) {
     struct Row {
@@ -35,7 +29,8 @@ TEST(RemoteSettings, DefaultsAndOffsetsFollowTheRecordTable) {
     const auto defaults = records::EncodeRecord(RemoteSettings::Defaults(1));
     ASSERT_EQ(defaults.size(), 2120u);
     for (const Row& r : rows) {
-        EXPECT_EQ(Le(defaults, r.offset, r.width), r.defaultValue) << "at offset " << r.offset;
+        EXPECT_EQ(fakes::LittleEndianAt(defaults, r.offset, r.width), r.defaultValue)
+            << "at offset " << r.offset;
     }
     EXPECT_TRUE(std::all_of(defaults.begin() + 8, defaults.end(), [](auto b) { return b == 0; }));
 
@@ -49,7 +44,8 @@ TEST(RemoteSettings, DefaultsAndOffsetsFollowTheRecordTable) {
     s.reserved72[2047] = 0x22;
     const auto bytes = records::EncodeRecord(s);
     for (const Row& r : rows) {
-        EXPECT_EQ(Le(bytes, r.offset, r.width), r.otherValue) << "at offset " << r.offset;
+        EXPECT_EQ(fakes::LittleEndianAt(bytes, r.offset, r.width), r.otherValue)
+            << "at offset " << r.offset;
     }
     EXPECT_EQ(bytes[8], 0x11);
     EXPECT_EQ(bytes[2119], 0x22);
