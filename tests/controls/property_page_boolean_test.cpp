@@ -1,55 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "page_fixture.h"
 #include "vimo/controls/boolean_property_page_model.h"
-#include "vimo/fakes/scripted_message_service.h"
 
 namespace vimo::controls {
 namespace {
-
-using target::VariableBinding;
-
-class TableSymbols : public PageSymbolSource {
-  public:
-    void Add(const std::string& name, std::uint32_t address, std::uint32_t size, bool isSigned,
-             std::uint32_t storageClass = 0, std::uint32_t bitMask = 0) {
-        VariableBinding& b = symbols_[name];
-        b.startAddress = address;
-        b.elementSize = size;
-        b.storageClass = storageClass;
-        b.bitMask = bitMask;
-        if (isSigned) {
-            b.flags |= target::kBindingSigned;
-        }
-    }
-    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind) override {
-        tree.DeleteAllItems();
-        for (const auto& [name, binding] : symbols_) {
-            tree.AddItem(nullptr, name, 0);
-        }
-    }
-    bool Resolve(const std::string& name, VariableBinding& binding) override {
-        const auto found = symbols_.find(name);
-        if (found == symbols_.end()) {
-            return false;
-        }
-        binding = found->second;
-        binding.flags = found->second.flags;
-        return true;
-    }
-    static const target::SymbolTreeItem* Item(target::SymbolTree& tree, const std::string& name) {
-        for (const auto& item : tree.TopItems()) {
-            if (item->Text() == name) {
-                return item.get();
-            }
-        }
-        return nullptr;
-    }
-
-  private:
-    std::map<std::string, VariableBinding> symbols_;
-};
 
 BooleanSettings DataBoolean(std::uint32_t size, std::uint32_t range, std::uint32_t format = 0) {
     BooleanSettings s = BooleanSettings::Defaults(3);
@@ -63,19 +18,8 @@ BooleanSettings DataBoolean(std::uint32_t size, std::uint32_t range, std::uint32
     return s;
 }
 
-std::vector<std::string> Texts(const PageCombo& combo) {
-    std::vector<std::string> texts;
-    for (const auto& item : combo.items) {
-        texts.push_back(item.text);
-    }
-    return texts;
-}
-
-class BooleanPage : public testing::Test {
-  protected:
-    fakes::ScriptedMessageService messages;
-    TableSymbols symbols;
-};
+using BooleanPage = testing::PageTest;
+using testing::Texts;
 
 TEST_F(BooleanPage, TrueAndFalseBothZeroAreRefused) {
     BooleanPropertyPageModel page(DataBoolean(boolean_code::kBits8, 0), "Boolean 3", &symbols,
@@ -197,7 +141,7 @@ TEST_F(BooleanPage, ABitFieldTurnsThePageToOneBitWithItsMaskLocked) {
     symbols.Add("flags.ready", 0x300, 2, false, 18, 0x20);
     BooleanSettings s = BooleanSettings::Defaults(1);
     BooleanPropertyPageModel page(s, "Boolean 1", &symbols, messages);
-    page.SelectSymbol(TableSymbols::Item(page.Tree(), "flags.ready"));
+    page.SelectSymbol(symbols.Item(page.Tree(), "flags.ready"));
     EXPECT_TRUE(page.OneBit());
     EXPECT_EQ(page.MaskCombo().items.size(), 32u);
     EXPECT_EQ(page.MaskCombo().selected, 5);
@@ -216,7 +160,7 @@ TEST_F(BooleanPage, ATwoByteSymbolOffersOneBitAndSixteenBitsOnly) {
     symbols.Add("mode", 0x310, 2, true);
     BooleanSettings s = BooleanSettings::Defaults(2);
     BooleanPropertyPageModel page(s, "Boolean 2", &symbols, messages);
-    page.SelectSymbol(TableSymbols::Item(page.Tree(), "mode"));
+    page.SelectSymbol(symbols.Item(page.Tree(), "mode"));
     EXPECT_EQ(Texts(page.SizeCombo()), (std::vector<std::string>{"1 Bit", "16 Bits"}));
     EXPECT_EQ(page.SizeCombo().SelectedCode(), boolean_code::kBits16);
     EXPECT_FALSE(page.RangeCombo().enabled);
@@ -232,7 +176,7 @@ TEST_F(BooleanPage, ATwoByteSymbolOffersOneBitAndSixteenBitsOnly) {
 TEST_F(BooleanPage, AnUnsupportedSymbolSizeLeavesTheSettingsIncomplete) {
     symbols.Add("big", 0x320, 8, false);
     BooleanPropertyPageModel page(BooleanSettings::Defaults(4), "Boolean 4", &symbols, messages);
-    page.SelectSymbol(TableSymbols::Item(page.Tree(), "big"));
+    page.SelectSymbol(symbols.Item(page.Tree(), "big"));
     EXPECT_EQ(page.SizeCombo().items.back().text, "UNSUPPORTED");
     EXPECT_EQ(page.RangeCombo().items.back().text, "UNSUPPORTED");
     messages.QueueAnswer(support::IDCANCEL);

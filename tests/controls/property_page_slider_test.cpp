@@ -1,59 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "page_fixture.h"
 #include "vimo/controls/slider.h"
 #include "vimo/controls/slider_property_page_model.h"
-#include "vimo/fakes/scripted_message_service.h"
 
 namespace vimo::controls {
 namespace {
-
-using target::VariableBinding;
-
-// A symbol table of a few variables: the tree lists them at the top level.
-class TableSymbols : public PageSymbolSource {
-  public:
-    void Add(const std::string& name, std::uint32_t address, std::uint32_t size, bool isSigned,
-             std::uint32_t storageClass = 0, std::uint32_t bitMask = 0) {
-        VariableBinding b;
-        b.startAddress = address;
-        b.elementSize = size;
-        b.storageClass = storageClass;
-        b.bitMask = bitMask;
-        if (isSigned) {
-            b.flags |= target::kBindingSigned;
-        }
-        symbols_[name] = b;
-        symbols_[name].flags = b.flags;
-    }
-    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind) override {
-        tree.DeleteAllItems();
-        for (const auto& [name, binding] : symbols_) {
-            tree.AddItem(nullptr, name, 0);
-        }
-    }
-    bool Resolve(const std::string& name, VariableBinding& binding) override {
-        const auto found = symbols_.find(name);
-        if (found == symbols_.end()) {
-            return false;
-        }
-        binding = found->second;
-        binding.flags = found->second.flags;  // a binding copy keeps its own flags
-        return true;
-    }
-    const target::SymbolTreeItem* Item(target::SymbolTree& tree, const std::string& name) {
-        for (const auto& item : tree.TopItems()) {
-            if (item->Text() == name) {
-                return item.get();
-            }
-        }
-        return nullptr;
-    }
-
-  private:
-    std::map<std::string, VariableBinding> symbols_;
-};
 
 SliderSettings DataSlider(std::uint32_t size, std::uint32_t range) {
     SliderSettings s = SliderSettings::Defaults(3);
@@ -69,19 +21,8 @@ SliderSettings DataSlider(std::uint32_t size, std::uint32_t range) {
     return s;
 }
 
-std::vector<std::string> Texts(const PageCombo& combo) {
-    std::vector<std::string> texts;
-    for (const auto& item : combo.items) {
-        texts.push_back(item.text);
-    }
-    return texts;
-}
-
-class SliderPage : public testing::Test {
-  protected:
-    fakes::ScriptedMessageService messages;
-    TableSymbols symbols;
-};
+using SliderPage = testing::PageTest;
+using testing::Texts;
 
 TEST_F(SliderPage, FractionalIsOfferedOnlyForSigned) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
