@@ -144,12 +144,7 @@ TEST(EventSequence, RegistersAsKindNineInTwoPieces) {
     EXPECT_EQ(codec->Size(), 4457u);
     EXPECT_EQ(std::vector<std::size_t>(codec->Pieces().begin(), codec->Pieces().end()),
               (std::vector<std::size_t>{84, 4373}));
-    std::size_t next = 0;
-    for (const auto& f : codec->Fields()) {
-        EXPECT_EQ(f.offset, next) << f.name;  // every byte belongs to a field, so JSON keeps it
-        next = f.offset + f.width;
-    }
-    EXPECT_EQ(next, 4457u);
+    fakes::ExpectFieldsCoverRecord(*codec, 4457u);
 }
 
 }  // namespace

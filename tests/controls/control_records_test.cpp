@@ -168,12 +168,7 @@ TEST(ControlRecords, RegisterAsKindsOneAndTwoInTheirPiecesWithEveryByteAField) {
         EXPECT_EQ(codec->Size(), e.size);
         EXPECT_EQ(std::vector<std::size_t>(codec->Pieces().begin(), codec->Pieces().end()),
                   e.pieces);
-        std::size_t next = 0;
-        for (const auto& f : codec->Fields()) {
-            EXPECT_EQ(f.offset, next) << f.name;
-            next = f.offset + f.width;
-        }
-        EXPECT_EQ(next, e.size);
+        fakes::ExpectFieldsCoverRecord(*codec, e.size);
     }
     // A second registration of the same kinds is refused.
     EXPECT_FALSE(RegisterControlRecords(registry).ok());

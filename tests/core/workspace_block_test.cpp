@@ -81,12 +81,7 @@ TEST(WorkspaceBlock, RegistersAsKindSixAndEveryByteIsAField) {
     const records::RecordCodec* codec = registry.Find(6);
     ASSERT_NE(codec, nullptr);
     EXPECT_EQ(codec->Size(), 972u);
-    std::size_t next = 0;
-    for (const auto& f : codec->Fields()) {
-        EXPECT_EQ(f.offset, next) << f.name;
-        next = f.offset + f.width;
-    }
-    EXPECT_EQ(next, 972u);
+    fakes::ExpectFieldsCoverRecord(*codec, 972u);
 }
 
 }  // namespace

@@ -68,12 +68,7 @@ TEST(RemoteSettings, RegistersAsKindEightInPiecesOf72And2048) {
     EXPECT_EQ(codec->Name(), "RemoteSettings");
     EXPECT_EQ(std::vector<std::size_t>(codec->Pieces().begin(), codec->Pieces().end()),
               (std::vector<std::size_t>{72, 2048}));
-    std::size_t next = 0;
-    for (const auto& f : codec->Fields()) {
-        EXPECT_EQ(f.offset, next) << f.name;
-        next = f.offset + f.width;
-    }
-    EXPECT_EQ(next, 2120u);
+    fakes::ExpectFieldsCoverRecord(*codec, 2120u);
 }
 
 }  // namespace

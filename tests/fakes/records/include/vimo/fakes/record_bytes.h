@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "vimo/records/record_codec.h"
+
 namespace vimo::fakes {
 
 // The little-endian value of width bytes at offset of an encoded record, read by hand so that a
@@ -33,6 +35,17 @@ inline void ExpectRecordFields(const std::vector<std::uint8_t>& bytes,
     for (const RecordField& f : fields) {
         EXPECT_EQ(LittleEndianAt(bytes, f.offset, f.width), f.value) << "at offset " << f.offset;
     }
+}
+
+// Expects the codec's fields to follow each other without a gap from byte 0 to byte size, so that
+// every byte of the record belongs to a field (and a record read as fields keeps all of it).
+inline void ExpectFieldsCoverRecord(const records::RecordCodec& codec, std::size_t size) {
+    std::size_t next = 0;
+    for (const auto& f : codec.Fields()) {
+        EXPECT_EQ(f.offset, next) << f.name;
+        next = f.offset + f.width;
+    }
+    EXPECT_EQ(next, size);
 }
 
 }  // namespace vimo::fakes
