@@ -47,6 +47,21 @@ std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
     return value;
 }
 
+// A column takes its record from the file with the column's own number and identifier, whatever
+// the file holds there; a column without a record in the file starts again from its defaults.
+template <typename Settings>
+void TakeLoaded(Settings& column, std::optional<Settings>& loaded) {
+    const std::uint32_t number = column.number;
+    const std::uint32_t id = column.controlId;
+    if (loaded) {
+        loaded->number = number;
+        loaded->controlId = id;
+        column.CopySettings(*loaded);
+    } else {
+        column.ResetSettings(id, number);
+    }
+}
+
 // The records of both sections on their way to or from the file, so that the container (and
 // its questions) runs without the pane's lock.
 struct Staging final : config::SectionRecords {
@@ -724,29 +739,10 @@ bool ControlPane::LoadControls(config::ConfigFile& file, const std::string& path
 
     Operate([&](Pending& pending) {
         for (std::size_t i = 0; i < kColumnCount; ++i) {
-            SliderSettings& s = sliders_[i].settings;
-            const std::uint32_t number = s.number;
-            const std::uint32_t id = s.controlId;
-            if (staging.sliders[i]) {
-                // The column's own number and identifier, whatever the file holds there.
-                staging.sliders[i]->number = number;
-                staging.sliders[i]->controlId = id;
-                s.CopySettings(*staging.sliders[i]);
-            } else {
-                s.ResetSettings(id, number);
-            }
+            TakeLoaded(sliders_[i].settings, staging.sliders[i]);
             if (booleansLoaded) {
-                BooleanSettings& b = booleans_[i].settings;
-                const std::uint32_t bNumber = b.number;
-                const std::uint32_t bId = b.controlId;
-                if (staging.booleans[i]) {
-                    staging.booleans[i]->number = bNumber;
-                    staging.booleans[i]->controlId = bId;
-                    b.CopySettings(*staging.booleans[i]);
-                } else {
-                    b.ResetSettings(bId, bNumber);
-                }
-                b.alignmentGap = 0;
+                TakeLoaded(booleans_[i].settings, staging.booleans[i]);
+                booleans_[i].settings.alignmentGap = 0;
             }
         }
         RebuildBindings();
