@@ -231,11 +231,12 @@ void HostWindow::EndTool() {
     if (tool_ == nullptr) {
         return;
     }
-    // The placement as it is now goes into the workspace with the tool's stream.
+    // The placement as it is now goes into the workspace with the tool's stream, saved while
+    // the window is still registered so that the tool can ask for it.
     ReportPlacement();
-    tool_->OnCloseWindow();
     SaveHostLayout();
     session_->SaveWorkspace();
+    tool_->OnCloseWindow();
     session_->UnloadTool(true);
     PumpHost();
     toolWindow_->Detach();
@@ -466,6 +467,7 @@ void HostWindow::ReportPlacement() {
                             ? toolDock_->frameGeometry()
                             : QRect(toolDock_->mapToGlobal(QPoint(0, 0)), toolDock_->size());
     placement.normalPosition = {frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+    placement.flags = toolDock_->isFloating() ? host::kPlacementFloating : 0;
     session_->Windows().AddWindow(window, placement);
     const std::uint32_t activations = session_->Windows().ActivationCount(window);
     if (activations > activationsSeen_) {

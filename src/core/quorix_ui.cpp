@@ -254,6 +254,14 @@ support::HResult CQUORIXUI::GetPlacement(host::WindowPlacement& placement) {
     return windows->GetWindowPlacement(Self(), placement, 0);
 }
 
+std::optional<host::WindowPlacement> CQUORIXUI::ParentPlacement() {
+    host::WindowPlacement placement;
+    if (support::Failed(GetPlacement(placement))) {
+        return std::nullopt;
+    }
+    return placement;
+}
+
 support::HResult CQUORIXUI::GetWindowKind(std::uint32_t& kind) {
     kind = 1;
     return support::S_OK;
@@ -415,11 +423,8 @@ void CQUORIXUI::LayOutView(std::uint32_t mode) {
 }
 
 void CQUORIXUI::SwitchView(std::uint32_t mode) {
-    host::WindowPlacement placement;
-    if (support::Succeeded(GetPlacement(placement))) {
-        workspace_.showState = placement.showState;
-    }
-    window_.FillWorkspace(workspace_, workspace_.showState == 0 ? 1 : workspace_.showState);
+    // The layout being left keeps where the window was, so that its tab is trusted later.
+    window_.FillWorkspace(workspace_, ParentPlacement());
     LayOutView(mode);
 }
 
@@ -525,10 +530,7 @@ support::HResult CQUORIXUI::Save(std::shared_ptr<host::IWorkspaceStorage> storag
         support::Failed(hr) || stream == nullptr) {
         return support::Failed(hr) ? hr : support::E_FAIL;
     }
-    host::WindowPlacement placement;
-    const std::uint32_t showState =
-        support::Succeeded(GetPlacement(placement)) ? placement.showState : host::kShowNormal;
-    window_.FillWorkspace(workspace_, showState);
+    window_.FillWorkspace(workspace_, ParentPlacement());
     workspace_.marker = WorkspaceBlock::kValidMarker;
     workspace_.inConfigFile = 0;
     const auto bytes = records::EncodeRecord(workspace_);

@@ -98,10 +98,7 @@ bool CQUORIXUI::SavePanelSections(const std::string& path) {
             return false;
         }
     }
-    host::WindowPlacement placement;
-    const std::uint32_t showState =
-        support::Succeeded(GetPlacement(placement)) ? placement.showState : host::kShowNormal;
-    window_.FillWorkspace(workspace_, showState);
+    window_.FillWorkspace(workspace_, ParentPlacement());
     workspace_.marker = WorkspaceBlock::kValidMarker;
     WorkspaceBlock inFile = workspace_;
     inFile.inConfigFile = 1;

@@ -8,16 +8,6 @@ constexpr int kAllButtons[] = {kButtonRunHalt,        kButtonSaveProfile,   kBut
                                kButtonRemoteTransmit, kButtonRealtimeWrite, kButtonRealtimeRead,
                                kButtonViewToggle,     kButtonRemoteReceive, kButtonAutomation};
 
-// The window information a window stores is valid when any of its bytes is set.
-bool HasWindowInfo(const std::array<std::uint8_t, WorkspaceBlock::kWindowInfoSize>& info) {
-    for (std::uint8_t b : info) {
-        if (b != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 ToolWindowState::ToolWindowState() {
@@ -103,7 +93,8 @@ void ToolWindowState::SetViewMode(std::uint32_t mode, const WorkspaceBlock& work
     } else {
         viewMode_ = kViewTabbed;
         const bool valid = workspace.marker == WorkspaceBlock::kValidMarker &&
-                           HasWindowInfo(workspace.tabbedWindowInfo) && workspace.selectedTab <= 2;
+                           WindowInfo::Decode(workspace.tabbedWindowInfo).Valid() &&
+                           workspace.selectedTab <= 2;
         selectedTab_ = valid ? workspace.selectedTab : 0;
         scrollHorizontal_ = workspace.scrollHorizontal;
         scrollVertical_ = workspace.scrollVertical;
@@ -132,7 +123,14 @@ void ToolWindowState::SetScrollPosition(std::int32_t horizontal, std::int32_t ve
     Changed();
 }
 
-void ToolWindowState::FillWorkspace(WorkspaceBlock& workspace, std::uint32_t showState) const {
+void ToolWindowState::FillWorkspace(WorkspaceBlock& workspace,
+                                    const std::optional<host::WindowPlacement>& placement) const {
+    const std::uint32_t showState = placement ? placement->showState : host::kShowNormal;
+    if (placement && viewMode_ == kViewTabbed) {
+        workspace.tabbedWindowInfo = WindowInfo::FromPlacement(*placement).Encode();
+    } else if (placement && showState == host::kShowNormal) {
+        workspace.tiledWindowInfo = WindowInfo::FromPlacement(*placement).Encode();
+    }
     workspace.viewMode = viewMode_;
     workspace.selectedTab = selectedTab_;
     workspace.scrollHorizontal = scrollHorizontal_;

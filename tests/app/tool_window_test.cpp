@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "host_rig.h"
 #include "vimo/core/tool_window_state.h"
 #include "vimo/ui/property_sheet.h"
@@ -35,8 +39,37 @@ TEST(ToolWindow, ViewButtonSwitchesBetweenTabsAndTiles) {
     EXPECT_EQ(view->toolTip(), "Tiled Window View");
 }
 
-// The window information of the tabbed view is stored when the user leaves that view; without it
-// the stored tab is not trusted.
+// A tab picked in the window comes back at the next start through the workspace file in the
+// user's configuration directory (a temporary one in these tests).
+TEST(ToolWindow, ASelectedTabComesBackAtTheNextStart) {
+    const std::filesystem::path workspace = DefaultWorkspacePath();
+    ASSERT_FALSE(std::filesystem::exists(workspace));
+    {
+        HostRig first(workspace);
+        HostWindow& window = first.Open();
+        ASSERT_TRUE(window.StartTool());
+        window.ToolWindow()->Tabs()->setCurrentIndex(2);
+        EXPECT_EQ(window.Tool()->Window().SelectedTab(), 2u);
+        ASSERT_TRUE(window.PrepareQuit());
+    }
+    ASSERT_TRUE(std::filesystem::exists(workspace));
+    {
+        HostRig second(workspace);
+        HostWindow& window = second.Open();
+        ASSERT_TRUE(window.StartTool());
+        EXPECT_EQ(window.ToolWindow()->Tabs()->currentIndex(), 2);
+        EXPECT_EQ(window.Tool()->Window().SelectedTab(), 2u);
+        const core::WindowInfo info =
+            core::WindowInfo::Decode(window.Tool()->Workspace().tabbedWindowInfo);
+        EXPECT_TRUE(info.Valid());
+        EXPECT_EQ(info.showState, host::kShowNormal);
+        EXPECT_EQ(info.flags, 0u) << "docked";
+        EXPECT_GT(info.normalRight, info.normalLeft) << "Qt reports the dock's width";
+    }
+    std::filesystem::remove(workspace);
+}
+
+// Without the window information of the tabbed view the stored tab is not trusted.
 TEST(ToolWindow, StoredTabWithoutWindowInformationShowsTheFirstTab) {
     HostRig first;
     {
@@ -49,6 +82,19 @@ TEST(ToolWindow, StoredTabWithoutWindowInformationShowsTheFirstTab) {
     }
     HostRig second(first.Workspace());
     HostWindow& window = second.Open();
+    // The workspace as a program that never wrote the window information leaves it.
+    auto& file = window.Session().Workspace();
+    std::vector<std::uint8_t> block = file.StreamData(core::kWorkspaceStreamName);
+    ASSERT_EQ(block.size(), core::WorkspaceBlock::kSize);
+    std::fill(block.begin() + 12, block.begin() + 72, std::uint8_t{0});
+    std::shared_ptr<host::IWorkspaceStream> stream;
+    ASSERT_EQ(file.CreateStream(core::kWorkspaceStreamName,
+                                host::kStreamWrite | host::kStreamExclusive, stream),
+              support::S_OK);
+    std::uint32_t done = 0;
+    stream->Write(block.data(), static_cast<std::uint32_t>(block.size()), done);
+    stream.reset();
+
     ASSERT_TRUE(window.StartTool());
     EXPECT_EQ(window.Tool()->Workspace().selectedTab, 2u) << "the workspace came back";
     EXPECT_EQ(window.ToolWindow()->Tabs()->currentIndex(), 0);

@@ -138,7 +138,7 @@ TEST_F(LifecycleTest, AfterAHaltOnlyANormalOrMaximisedWindowIsBroughtToTheTop) {
         if ((tool->Workspace().forceTopWindowOff == 0) != row.forceTop) {
             tool->OnMenuCommand(host.menu, kMenuForceTopWindow);
         }
-        host.windows->showState = row.showState;
+        host.windows->placement.showState = row.showState;
         host.windows->activations = 0;
         SendRunState(host::kRunStateHalted);
         EXPECT_EQ(host.windows->activations, row.activations);

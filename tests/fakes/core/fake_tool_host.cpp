@@ -174,12 +174,13 @@ support::HResult FakeToolWindowHost::UnregisterWindow(std::shared_ptr<host::IToo
 }
 
 support::HResult FakeToolWindowHost::GetWindowPlacement(std::shared_ptr<host::IToolWindow>,
-                                                        host::WindowPlacement& placement,
+                                                        host::WindowPlacement& answer,
                                                         std::uint32_t) {
-    if (placement.length != host::WindowPlacement::kWindowPlacementLength) {
+    if (answer.length != host::WindowPlacement::kWindowPlacementLength) {
         return support::E_INVALIDARG;
     }
-    placement.showState = showState;
+    answer = placement;
+    answer.length = host::WindowPlacement::kWindowPlacementLength;
     return support::S_OK;
 }
 

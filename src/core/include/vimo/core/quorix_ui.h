@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,8 @@ class CQUORIXUI final : public host::IToolPlugin,
     bool LoadLayoutBlock(const std::string& path, WorkspaceBlock& block);
     void AfterFileDialog();
     std::shared_ptr<host::IToolWindowHost> WindowHost() const;
+    // The placement of this window as the host reports it; nullopt when it does not answer.
+    std::optional<host::WindowPlacement> ParentPlacement();
     std::shared_ptr<host::IToolWindow> Self();
 
     ToolServices services_;

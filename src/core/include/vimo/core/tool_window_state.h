@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "vimo/core/workspace_block.h"
@@ -89,9 +90,12 @@ class ToolWindowState {
     bool GraphsScaled() const { return viewMode_ == kViewTiled && scaleGraphs_; }
     void SetScaleGraphs(bool scale) { scaleGraphs_ = scale; }
 
-    // Writes the current layout into the block (view mode, tab, scroll, splitters, show state),
-    // leaving the window information as the window last stored it and the menu bytes alone.
-    void FillWorkspace(WorkspaceBlock& workspace, std::uint32_t showState) const;
+    // Writes the current layout into the block (view mode, tab, scroll, splitters, show state)
+    // and the parent's placement as the window information of the current view: tabbed always,
+    // tiled only while shown normal. placement is the host's answer; nullopt when it gave none
+    // (show state 1, the window information stays as stored). The menu bytes stay alone.
+    void FillWorkspace(WorkspaceBlock& workspace,
+                       const std::optional<host::WindowPlacement>& placement) const;
 
   private:
     void Changed();

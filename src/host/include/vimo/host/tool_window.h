@@ -27,6 +27,10 @@ constexpr std::uint32_t kShowNormal = 1;
 constexpr std::uint32_t kShowMinimised = 2;
 constexpr std::uint32_t kShowMaximised = 3;
 
+// WindowPlacement::flags: the window floats in a frame of its own (clear: docked in the host's
+// frame).
+constexpr std::uint32_t kPlacementFloating = 0x1;
+
 // Placement of a window in the host's frame. length is the size of the placement in its
 // serialised form; the caller sets it to kWindowPlacementLength before asking.
 struct WindowPlacement {

@@ -106,9 +106,10 @@ class FakeToolComponents : public host::IToolComponents {
     support::HResult UnregisterReceiver(std::uint32_t) override { return support::E_NOTIMPL; }
 };
 
+// Answers every window with placement (its length aside).
 class FakeToolWindowHost : public host::IToolWindowHost {
   public:
-    std::uint32_t showState = host::kShowNormal;
+    host::WindowPlacement placement;
     int activations = 0;
     int unregistrations = 0;
 
