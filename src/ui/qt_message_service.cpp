@@ -16,6 +16,7 @@ struct QtMessageService::Shared {
     std::mutex lock;
     std::condition_variable answered;
     bool closed = false;
+    int waiting = 0;
 };
 
 namespace {
@@ -120,8 +121,15 @@ support::MessageAnswer QtMessageService::Present(const std::string& text,
         return support::kNotShown;
     }
     std::unique_lock<std::mutex> guard(shared->lock);
+    ++shared->waiting;
     shared->answered.wait(guard, [&] { return answer->has_value() || shared->closed; });
+    --shared->waiting;
     return answer->value_or(support::kNotShown);
+}
+
+int QtMessageService::WaitingWorkers() const {
+    std::lock_guard<std::mutex> guard(shared_->lock);
+    return shared_->waiting;
 }
 
 support::MessageAnswer QtMessageService::PresentOnGuiThread(const std::string& text,

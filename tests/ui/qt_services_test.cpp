@@ -91,15 +91,12 @@ TEST(QtMessageService, DestroyingTheServiceReleasesAWaitingWorker) {
     owner.show();
     auto boxes = std::make_unique<ScriptedBoxes>(&owner);
     std::atomic<int> workerAnswer{-1};
-    std::atomic<bool> started{false};
-    std::thread worker([&] {
-        started = true;
-        workerAnswer = boxes->Show("text", "VIMO", support::MB_OK);
+    std::thread worker([&workerAnswer, service = boxes.get()] {
+        workerAnswer = service->Show("text", "VIMO", support::MB_OK);
     });
-    while (!started) {
+    while (boxes->WaitingWorkers() == 0) {
         std::this_thread::yield();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     boxes.reset();  // without running the event loop: the queued box is never shown
     worker.join();
     EXPECT_EQ(workerAnswer, support::kNotShown);

@@ -22,6 +22,9 @@ class QtMessageService : public support::MessageService {
     ~QtMessageService() override;
 
     void SetOwner(QWidget* owner);
+    // Workers waiting for the GUI thread to show their box; the GUI thread must not wait for
+    // any of them.
+    int WaitingWorkers() const;
 
   protected:
     bool IsOwnerVisible() override;
