@@ -208,16 +208,22 @@ bool CQUORIXUI::AskSaveBeforeExit() {
     if (!modified) {
         return true;
     }
+    bool goOn = false;
     switch (support::ShowMessage(*services_.messages, kTextAskSaveBeforeExit,
                                  support::kCaptionToolName,
                                  support::MB_YESNOCANCEL | support::MB_ICONEXCLAMATION)) {
         case support::IDYES:
-            return SaveProfile();
+            goOn = SaveProfile();
+            break;
         case support::IDNO:
-            return true;
+            goOn = true;
+            break;
         default:
-            return false;
+            break;
     }
+    // The user stays with unsaved changes: the next quit must ask again.
+    saveAsked_ = goOn;
+    return goOn;
 }
 
 }  // namespace vimo::core

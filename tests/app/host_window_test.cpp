@@ -110,6 +110,20 @@ TEST(HostWindow, QuitShowsTheHiddenToolWindowBeforeTheSaveQuestion) {
     EXPECT_NE(window.Tool(), nullptr);
 }
 
+TEST(HostWindow, AfterACancelledQuitTheNextQuitAsksAgain) {
+    HostRig rig;
+    HostWindow& window = rig.Open();
+    ASSERT_TRUE(window.StartTool());
+    ModifyPanel(window);
+
+    rig.boxes.answers = {support::IDCANCEL, support::IDNO};
+    EXPECT_FALSE(window.PrepareQuit());
+    EXPECT_TRUE(window.PrepareQuit());
+    ASSERT_EQ(rig.boxes.asked.size(), 2u) << "asked at both quits, not again at Terminate";
+    EXPECT_EQ(rig.boxes.asked[1].text, rig.boxes.asked[0].text);
+    EXPECT_EQ(window.Tool(), nullptr);
+}
+
 TEST(HostWindow, QuitWithoutSavingEndsTheInstance) {
     HostRig rig;
     HostWindow& window = rig.Open();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "tool_fixture.h"
 #include "vimo/core/component_entry.h"
 #include "vimo/core/core_texts.h"
@@ -298,12 +301,58 @@ TEST_F(LifecycleTest, ExitClosesTheWindowUnlessTheSaveQuestionIsCancelled) {
     messages.QueueAnswer(support::IDCANCEL);
     tool->OnCommand(kButtonExit);
     EXPECT_EQ(host.windows->unregistrations, 0);
-    // The question was asked; the next Exit closes without asking again.
+    // The changes are still unsaved: the next Exit asks again, and No closes the window.
+    messages.QueueAnswer(support::IDNO);
     tool->OnCommand(kButtonExit);
     EXPECT_EQ(host.windows->unregistrations, 1);
-    EXPECT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages().size(), 2u);
     EXPECT_EQ(PaneLog().Matching("view.ReleaseWatchGraphs").size(), 1u);
 }
+
+// The answers that keep the user in the program with unsaved changes.
+struct StayRow {
+    const char* name;
+    support::MessageAnswer answer;
+    std::optional<std::string> savePath;  // the save dialog's answer after Yes; none: Cancel
+};
+
+class SaveQuestionAfterStaying : public ToolFixture, public testing::WithParamInterface<StayRow> {
+  protected:
+    std::size_t Asked() const {
+        const std::string question = support::LoadText(kTextAskSaveBeforeExit);
+        std::size_t n = 0;
+        for (const auto& m : messages.Messages()) {
+            n += m.text == question ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+TEST_P(SaveQuestionAfterStaying, IsAskedAgainAtTheNextQuitAndOnlyOnceForAQuitThatGoesOn) {
+    Start();
+    Control().script.modified = true;
+    messages.QueueAnswer(GetParam().answer);
+    if (GetParam().answer == support::IDYES) {
+        dialogs.QueueAnswer(GetParam().savePath);
+    }
+    EXPECT_EQ(tool->QueryTerminate(), support::S_FALSE);
+    EXPECT_EQ(Asked(), 1u);
+
+    messages.QueueAnswer(support::IDNO);
+    EXPECT_EQ(tool->QueryTerminate(), support::S_OK);
+    EXPECT_EQ(Asked(), 2u);
+    // The quit goes on: Terminate does not ask a second time.
+    EXPECT_EQ(tool->Terminate(), support::S_OK);
+    EXPECT_EQ(Asked(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SaveQuestionAfterStaying,
+    testing::Values(StayRow{"Cancel", support::IDCANCEL, std::nullopt},
+                    StayRow{"YesThenSaveDialogCancelled", support::IDYES, std::nullopt},
+                    StayRow{"YesThenSaveFailed", support::IDYES,
+                            std::string("/nonexistent-vimo-folder/panel.vimo")}),
+    [](const testing::TestParamInfo<StayRow>& info) { return info.param.name; });
 
 TEST_F(LifecycleTest, CancelOfTheSaveQuestionRefusesTheUnload) {
     Start();

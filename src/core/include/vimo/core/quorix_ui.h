@@ -125,7 +125,9 @@ class CQUORIXUI final : public host::IToolPlugin,
     bool LoadProfile();
     bool SaveConfiguration(const std::string& path);
     bool LoadConfiguration(const std::string& path, bool quiet);
-    // False when the caller must not go on (the user cancelled).
+    // Asks "Warning! ..." when a pane has unsaved changes, once for a quit that goes on. False
+    // when the caller must not go on (Cancel, or a save dialog cancelled or failed); the next
+    // call then asks again.
     bool AskSaveBeforeExit();
 
     // What the tool window shows.
