@@ -50,6 +50,9 @@ constexpr int kAbout = 69132;
 constexpr int kAboutText = 69133;
 constexpr int kWorkspaceUnreadable = 69134;
 constexpr int kWorkspaceUnsaved = 69135;
+constexpr int kDevice = 69136;
+constexpr int kSimulatedDevice = 69137;
+constexpr int kNoDevice = 69138;
 }  // namespace text
 
 // The stream of the workspace that holds this window's own layout.
@@ -309,6 +312,20 @@ void HostWindow::BuildMenus() {
         a->setCheckable(true);
         group->addAction(a);
     }
+    QMenu* device = debugger->addMenu(Text(text::kDevice));
+    auto* devices = new QActionGroup(this);
+    simulatedDevice_ = device->addAction(Text(text::kSimulatedDevice), this, [this] {
+        ChooseDevice(backends::sim::DeviceAnswer::Selected);
+    });
+    noDevice_ = device->addAction(Text(text::kNoDevice), this,
+                                  [this] { ChooseDevice(backends::sim::DeviceAnswer::None); });
+    for (QAction* a : {simulatedDevice_, noDevice_}) {
+        a->setCheckable(true);
+        devices->addAction(a);
+    }
+    simulatedDevice_->setChecked(setup_.target.deviceAnswer ==
+                                 backends::sim::DeviceAnswer::Selected);
+    noDevice_->setChecked(setup_.target.deviceAnswer == backends::sim::DeviceAnswer::None);
 
     QMenu* toolsMenu = menuBar()->addMenu(Text(text::kTools));
     vimoMenu_ = toolsMenu->addMenu(QString("VIMO"));
@@ -372,6 +389,23 @@ void HostWindow::RebuildRecentMenu() {
     }
     if (recentPanels_.isEmpty()) {
         recentMenu_->addAction(Text(text::kNone))->setEnabled(false);
+    }
+}
+
+void HostWindow::ChooseDevice(backends::sim::DeviceAnswer answer) {
+    simulator_->SetDeviceAnswer(answer);
+    const std::shared_ptr<host::IToolPlugin> tool = session_->Tool();
+    if (tool == nullptr) {
+        return;
+    }
+    // As an IDE does when the project's device changes: the live tool is initialised again, and
+    // one that refuses the device has said why and is unloaded.
+    const std::size_t errorsBefore = session_->Errors().Reports().size();
+    const support::HResult result = tool->Initialize(nullptr);
+    PumpHost();
+    if (support::Failed(result)) {
+        ShowToolErrors(errorsBefore);
+        EndTool();
     }
 }
 

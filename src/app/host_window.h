@@ -74,6 +74,9 @@ class HostWindow : public QMainWindow {
     QMenu* VimoMenu() const { return vimoMenu_; }
     // The Tools entry that opens the tool window again after it was closed.
     QAction* ToolWindowEntry() const { return toolWindowEntry_; }
+    // The Debugger > Device entries: the simulated device, no device.
+    QAction* SimulatedDeviceEntry() const { return simulatedDevice_; }
+    QAction* NoDeviceEntry() const { return noDevice_; }
     // Runs the host's queued user-interface work now.
     void PumpHost();
     // Shows the run state and the debug tool, and refreshes the Watch dock at a halt, after the
@@ -96,6 +99,7 @@ class HostWindow : public QMainWindow {
     void SaveWorkspace();
     void NoteRecentPanel();
     void RunDebugTool(int action);
+    void ChooseDevice(backends::sim::DeviceAnswer answer);
     void ShowToolErrors(std::size_t from);
     std::unique_ptr<support::MessageService> MakeMessages(QWidget* owner) const;
     bool RealtimeMemory() const;
@@ -114,6 +118,8 @@ class HostWindow : public QMainWindow {
     QAction* toolWindowEntry_ = nullptr;
     QAction* simulatorTool_ = nullptr;
     QAction* probeTool_ = nullptr;
+    QAction* simulatedDevice_ = nullptr;
+    QAction* noDevice_ = nullptr;
     QLabel* runState_;
     QLabel* debugTool_;
     QTimer statusTimer_;

@@ -81,6 +81,43 @@ TEST(HostWindow, ToolsEntryOpensTheToolWindowAgainWithOneInstanceAtATime) {
     EXPECT_NE(window.ToolWindow(), nullptr);
 }
 
+// The project's device changes under a live tool: Debugger > Device.
+TEST(HostWindow, WithoutADeviceTheToolSaysWhyAndIsUnloadedUntilTheToolsEntryStartsItAgain) {
+    HostRig rig;
+    HostWindow& window = rig.Open();
+    ASSERT_TRUE(window.StartTool());
+    const std::shared_ptr<host::IToolWindow> first =
+        std::dynamic_pointer_cast<host::IToolWindow>(window.Session().Tool());
+    ASSERT_TRUE(window.SimulatedDeviceEntry()->isChecked());
+
+    window.SimulatedDeviceEntry()->trigger();
+    rig.Settle();
+    EXPECT_NE(window.Tool(), nullptr) << "the device is supported: the tool stays";
+    EXPECT_TRUE(rig.boxes.asked.empty());
+
+    window.NoDeviceEntry()->trigger();
+    rig.Settle();
+    ASSERT_EQ(rig.boxes.asked.size(), 1u);
+    EXPECT_EQ(rig.boxes.asked[0].text,
+              "The currently configured device is not supported by the VIMO tool.\n The tool will "
+              "be unloaded.");
+    EXPECT_TRUE(window.NoDeviceEntry()->isChecked());
+    EXPECT_EQ(window.Tool(), nullptr);
+    EXPECT_EQ(window.Session().Tool(), nullptr) << "Terminate and unloaded";
+    EXPECT_FALSE(window.Session().Windows().IsRegistered(first)) << "OnCloseWindow";
+    EXPECT_FALSE(core::CQUORIXUI::ToolInitialised());
+    EXPECT_EQ(window.ToolWindow(), nullptr);
+    EXPECT_FALSE(window.ToolDock()->isVisible());
+
+    window.SimulatedDeviceEntry()->trigger();
+    window.ToolWindowEntry()->trigger();
+    rig.Settle();
+    ASSERT_NE(window.Tool(), nullptr);
+    EXPECT_TRUE(core::CQUORIXUI::ToolInitialised());
+    EXPECT_TRUE(window.ToolDock()->isVisible());
+    EXPECT_EQ(rig.boxes.asked.size(), 1u);
+}
+
 TEST(HostWindow, ASecondInstanceInTheProcessIsRefusedAndTheLiveOneStays) {
     HostRig live;
     ASSERT_TRUE(live.Open().StartTool());
