@@ -458,7 +458,7 @@ void HostWindow::ShowTargetState() {
             debugTool_->setText(Text(text::kNoTool));
             break;
     }
-    const std::size_t viewRefreshes = simulator_->ViewRefreshes().size();
+    const std::uint64_t viewRefreshes = simulator_->ViewRefreshCount();
     const bool halted = wasRunning_ && !running;
     if (halted || viewRefreshes != viewRefreshesSeen_ || (running && RealtimeMemory())) {
         watch_->Refresh();

@@ -135,7 +135,7 @@ class HostWindow : public QMainWindow {
     std::shared_ptr<core::CQUORIXUI> tool_;
     std::uint32_t activationsSeen_ = 0;
     bool wasRunning_ = false;
-    std::size_t viewRefreshesSeen_ = 0;
+    std::uint64_t viewRefreshesSeen_ = 0;
     bool quitting_ = false;
 };
 

@@ -66,6 +66,10 @@ bool Listeners::NotifyViews(const std::shared_ptr<vimo::host::IEventSink>& sink)
             any = true;
         }
     }
+    while (views_.size() > Simulator::kViewRefreshesKept) {
+        views_.pop_front();
+    }
+    viewRefreshCount_ += any ? 1 : 0;
     return any;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -16,7 +17,8 @@ using Delivery = std::function<void()>;
 
 // Who listens to the simulator: the sinks of run-state and host events (registered without
 // items) and the watch items of memory-change events, with a record of every item registration
-// and of the items handed to the host's views. Not thread-safe: the simulator's lock guards it.
+// and of the items last handed to the host's views (Simulator::kViewRefreshesKept of them). Not
+// thread-safe: the simulator's lock guards it.
 class Listeners {
   public:
     // Reads the current bytes of a memory item (empty when it lies outside the memory).
@@ -37,7 +39,8 @@ class Listeners {
     // False when that list is not registered for sink with registry.
     bool RemoveWatch(const void* registry, const std::shared_ptr<vimo::host::IEventSink>& sink,
                      const std::shared_ptr<vimo::host::IMemoryItems>& handle);
-    // Records the items registered for sink as handed to the host's views; false when none.
+    // Records the items registered for sink as handed to the host's views and counts the
+    // refresh; false (nothing counted) when there are none.
     bool NotifyViews(const std::shared_ptr<vimo::host::IEventSink>& sink);
 
     // Deliveries of one event to every event sink, each sink once whatever number of registries
@@ -50,7 +53,10 @@ class Listeners {
                         std::vector<Delivery>& out);
 
     const std::vector<ItemRegistration>& Registrations() const { return log_; }
-    const std::vector<vimo::host::MemoryItem>& ViewRefreshes() const { return views_; }
+    std::vector<vimo::host::MemoryItem> ViewRefreshes() const {
+        return {views_.begin(), views_.end()};
+    }
+    std::uint64_t ViewRefreshCount() const { return viewRefreshCount_; }
     void Clear();
 
   private:
@@ -72,7 +78,8 @@ class Listeners {
     std::vector<EventSink> sinks_;
     std::vector<Watch> watches_;
     std::vector<ItemRegistration> log_;
-    std::vector<vimo::host::MemoryItem> views_;
+    std::deque<vimo::host::MemoryItem> views_;
+    std::uint64_t viewRefreshCount_ = 0;
 };
 
 }  // namespace vimo::backends::sim

@@ -851,6 +851,11 @@ std::vector<vimo::host::MemoryItem> SimCore::ViewRefreshes() {
     return listeners_.ViewRefreshes();
 }
 
+std::uint64_t SimCore::ViewRefreshCount() {
+    std::lock_guard lock(mutex_);
+    return listeners_.ViewRefreshCount();
+}
+
 std::vector<ItemRegistration> SimCore::ItemRegistrations() {
     std::lock_guard lock(mutex_);
     return listeners_.Registrations();

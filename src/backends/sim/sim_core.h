@@ -110,6 +110,7 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     SimResult PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
     SimResult ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes);
     std::vector<vimo::host::MemoryItem> ViewRefreshes();
+    std::uint64_t ViewRefreshCount();
     std::vector<ItemRegistration> ItemRegistrations();
     void SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows);
     std::shared_ptr<vimo::host::IToolWindowHost> ToolWindowHost();

@@ -183,8 +183,13 @@ class Simulator {
     // UnknownSymbol when the name cannot be resolved.
     SimResult ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) const;
 
-    // Every item handed to the host's views by NotifyViews, oldest first.
+    // The items handed to the host's views by NotifyViews, oldest first: the last
+    // kViewRefreshesKept of them, so that a long session does not keep every one.
+    static constexpr std::size_t kViewRefreshesKept = 1024;
     std::vector<vimo::host::MemoryItem> ViewRefreshes() const;
+    // How many NotifyViews calls handed items to the host's views: a cheap sequence number for
+    // a front end that only looks for the next refresh.
+    std::uint64_t ViewRefreshCount() const;
     // Every Register and Unregister of memory items, oldest first.
     std::vector<ItemRegistration> ItemRegistrations() const;
 
