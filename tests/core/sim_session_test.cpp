@@ -75,6 +75,23 @@ class SimSessionTest : public ::testing::Test {
     std::shared_ptr<CQUORIXUI> tool;
 };
 
+TEST_F(SimSessionTest, TheHeadlessHostsPlacementMakesTheWindowInformationValid) {
+    tool->SelectTab(1);
+    tool->OnCommand(kButtonViewToggle);
+    ASSERT_EQ(tool->Window().ViewMode(), kViewTiled);
+    ASSERT_TRUE(session.SaveWorkspace().Ok());
+    std::vector<std::uint8_t> block = session.Workspace().StreamData(kWorkspaceStreamName);
+    ASSERT_EQ(block.size(), WorkspaceBlock::kSize);
+    WorkspaceBlock saved;
+    ASSERT_TRUE(records::DecodeRecord(block, saved));
+    const WindowInfo tabbed = WindowInfo::Decode(saved.tabbedWindowInfo);
+    const WindowInfo tiled = WindowInfo::Decode(saved.tiledWindowInfo);
+    EXPECT_TRUE(tabbed.Valid());
+    EXPECT_TRUE(tiled.Valid());
+    EXPECT_EQ(tiled.showState, host::kShowNormal);
+    EXPECT_EQ(saved.selectedTab, 1u);
+}
+
 TEST_F(SimSessionTest, RunAndHaltFromTheToolbarFollowTheTargetsEvents) {
     EXPECT_TRUE(session.Menu().Find(kMenuScaleGraphs).has_value());
     EXPECT_EQ(tool->ToolIdentity(), host::kSimulatorToolId);
