@@ -40,7 +40,7 @@ void Listeners::AddWatch(const void* registry, std::shared_ptr<vimo::host::IHost
     for (const vimo::host::MemoryItem& item : watch.items) {
         watch.seen.push_back(read(item));
     }
-    log_.push_back({true, watch.items});
+    Record(true, watch.items);
     watches_.push_back(std::move(watch));
 }
 
@@ -53,9 +53,16 @@ bool Listeners::RemoveWatch(const void* registry,
     if (it == watches_.end()) {
         return false;
     }
-    log_.push_back({false, it->items});
+    Record(false, it->items);
     watches_.erase(it);
     return true;
+}
+
+void Listeners::Record(bool registered, const std::vector<vimo::host::MemoryItem>& items) {
+    log_.push_back({registered, items});
+    while (log_.size() > Simulator::kItemRegistrationsKept) {
+        log_.pop_front();
+    }
 }
 
 bool Listeners::NotifyViews(const std::shared_ptr<vimo::host::IEventSink>& sink) {

@@ -16,8 +16,9 @@ namespace vimo::backends::sim {
 using Delivery = std::function<void()>;
 
 // Who listens to the simulator: the sinks of run-state and host events (registered without
-// items) and the watch items of memory-change events, with a record of every item registration
-// and of the items last handed to the host's views (Simulator::kViewRefreshesKept of them). Not
+// items) and the watch items of memory-change events, with a record of the last item
+// registrations (Simulator::kItemRegistrationsKept) and of the items last handed to the host's
+// views (Simulator::kViewRefreshesKept of them). Not
 // thread-safe: the simulator's lock guards it.
 class Listeners {
   public:
@@ -52,7 +53,7 @@ class Listeners {
     void DeliverChanges(const ItemReader& read, const ItemFilter& filter,
                         std::vector<Delivery>& out);
 
-    const std::vector<ItemRegistration>& Registrations() const { return log_; }
+    std::vector<ItemRegistration> Registrations() const { return {log_.begin(), log_.end()}; }
     std::vector<vimo::host::MemoryItem> ViewRefreshes() const {
         return {views_.begin(), views_.end()};
     }
@@ -77,7 +78,9 @@ class Listeners {
 
     std::vector<EventSink> sinks_;
     std::vector<Watch> watches_;
-    std::vector<ItemRegistration> log_;
+    void Record(bool registered, const std::vector<vimo::host::MemoryItem>& items);
+
+    std::deque<ItemRegistration> log_;
     std::deque<vimo::host::MemoryItem> views_;
     std::uint64_t viewRefreshCount_ = 0;
 };

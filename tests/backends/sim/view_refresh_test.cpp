@@ -31,5 +31,22 @@ TEST(SimViewRefreshes, CountsEveryRefreshAndKeepsOnlyTheLastItems) {
     EXPECT_EQ(f.sim.ViewRefreshes().size(), Simulator::kViewRefreshesKept);
 }
 
+TEST(SimItemRegistrations, KeepOnlyTheLastOnesOfALongSession) {
+    SimFixture f;
+    auto sink = std::make_shared<RecordingSink>();
+    auto registry = f.Memory()->GetNotifyRegistry();
+    const auto ticks = f.Find("tick_count");
+    const vimo::host::MemoryItem item{ticks.address, ticks.size};
+    auto items = std::make_shared<TestItems>(std::vector<vimo::host::MemoryItem>{item});
+    for (std::size_t i = 0; i < Simulator::kItemRegistrationsKept; ++i) {
+        ASSERT_EQ(registry->Register(sink, items), support::S_OK);
+        ASSERT_EQ(registry->Unregister(sink, items), support::S_OK);
+    }
+    const auto kept = f.sim.ItemRegistrations();
+    ASSERT_EQ(kept.size(), Simulator::kItemRegistrationsKept);
+    EXPECT_TRUE(kept.front().registered) << "the oldest kept is a Register";
+    EXPECT_FALSE(kept.back().registered) << "the newest is the last Unregister";
+}
+
 }  // namespace
 }  // namespace vimo::backends::sim::testing

@@ -190,7 +190,9 @@ class Simulator {
     // How many NotifyViews calls handed items to the host's views: a cheap sequence number for
     // a front end that only looks for the next refresh.
     std::uint64_t ViewRefreshCount() const;
-    // Every Register and Unregister of memory items, oldest first.
+    // The Registers and Unregisters of memory items, oldest first: the last
+    // kItemRegistrationsKept of them, for the same reason.
+    static constexpr std::size_t kItemRegistrationsKept = 4096;
     std::vector<ItemRegistration> ItemRegistrations() const;
 
   private:
