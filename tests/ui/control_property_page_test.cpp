@@ -1,0 +1,139 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "vimo/controls/boolean_property_page_model.h"
+#include "vimo/controls/slider_property_page_model.h"
+#include "vimo/fakes/scripted_message_service.h"
+#include "vimo/ui/boolean_property_page.h"
+#include "vimo/ui/slider_property_page.h"
+
+namespace vimo::ui {
+namespace {
+
+// A few variables at the top level of the page's tree.
+class SymbolTable : public controls::PageSymbolSource {
+  public:
+    void Add(const std::string& name, std::uint32_t address, std::uint32_t size) {
+        target::VariableBinding& binding = symbols_[name];
+        binding.startAddress = address;
+        binding.elementSize = size;
+    }
+    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind) override {
+        tree.DeleteAllItems();
+        for (const auto& [name, binding] : symbols_) {
+            tree.AddItem(nullptr, name, 0);
+        }
+    }
+    bool Resolve(const std::string& name, target::VariableBinding& binding) override {
+        const auto found = symbols_.find(name);
+        if (found == symbols_.end()) {
+            return false;
+        }
+        binding = found->second;
+        return true;
+    }
+
+  private:
+    std::map<std::string, target::VariableBinding> symbols_;
+};
+
+struct SliderKind {
+    using Page = SliderPropertyPage;
+    using Model = controls::SliderPropertyPageModel;
+    static Model MakeModel(std::uint32_t source, controls::PageSymbolSource& symbols,
+                           support::MessageService& messages) {
+        controls::SliderSettings s = controls::SliderSettings::Defaults(3);
+        s.enabled = 1;
+        s.addressSource = source;
+        s.memory.memoryEnd = 0x7FF;
+        return Model(s, "Slider 3", &symbols, messages);
+    }
+    static constexpr std::uint32_t kSymbol = controls::slider_code::kSymbol;
+    static constexpr std::uint32_t kDataAddress = controls::slider_code::kDataAddress;
+    static constexpr std::uint32_t kOtherSize = controls::slider_code::kBits8;
+};
+
+struct BooleanKind {
+    using Page = BooleanPropertyPage;
+    using Model = controls::BooleanPropertyPageModel;
+    static Model MakeModel(std::uint32_t source, controls::PageSymbolSource& symbols,
+                           support::MessageService& messages) {
+        controls::BooleanSettings s = controls::BooleanSettings::Defaults(3);
+        s.enabled = 1;
+        s.addressSource = source;
+        s.memory.memoryEnd = 0x7FF;
+        return Model(s, "Boolean 3", &symbols, messages);
+    }
+    static constexpr std::uint32_t kSymbol = controls::boolean_code::kSymbol;
+    static constexpr std::uint32_t kDataAddress = controls::boolean_code::kDataAddress;
+    static constexpr std::uint32_t kOtherSize = controls::boolean_code::kBits8;
+};
+
+// The part both control property pages share: where the variable is.
+template <class Kind>
+class ControlPropertyPageTest : public ::testing::Test {
+  protected:
+    ControlPropertyPageTest() { symbols.Add("speed", 0x120, 2); }
+
+    fakes::ScriptedMessageService messages;
+    SymbolTable symbols;
+};
+
+using Kinds = ::testing::Types<SliderKind, BooleanKind>;
+TYPED_TEST_SUITE(ControlPropertyPageTest, Kinds);
+
+TYPED_TEST(ControlPropertyPageTest, ASymbolChosenInTheTreeIsShownWithItsAddress) {
+    auto model = TypeParam::MakeModel(TypeParam::kSymbol, this->symbols, this->messages);
+    typename TypeParam::Page page(model);
+    EXPECT_TRUE(page.tree->isEnabled());
+    EXPECT_FALSE(page.addressEdit->isEnabled());
+    const auto found = page.tree->findItems("speed", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+
+    page.tree->setCurrentItem(found[0]);
+
+    EXPECT_EQ(page.selectedName->text(), "speed");
+    EXPECT_EQ(page.selectedAddress->text(), "0x120");
+    EXPECT_EQ(model.Settings().symbolName, "speed");
+}
+
+TYPED_TEST(ControlPropertyPageTest, TheDataAddressRadioHandsOverToTheAddressEdit) {
+    auto model = TypeParam::MakeModel(TypeParam::kSymbol, this->symbols, this->messages);
+    typename TypeParam::Page page(model);
+
+    page.dataRadio->click();
+
+    EXPECT_EQ(model.Settings().addressSource, TypeParam::kDataAddress);
+    EXPECT_TRUE(page.dataRadio->isChecked());
+    EXPECT_FALSE(page.tree->isEnabled());
+    EXPECT_TRUE(page.addressEdit->isEnabled());
+    EXPECT_EQ(page.rangeText->text(),
+              QString::fromStdString(controls::AddressRangeText(model.Settings().memory)));
+    page.addressEdit->clear();
+    QTest::keyClicks(page.addressEdit, "200");
+    EXPECT_EQ(model.AddressText(), page.addressEdit->text().toStdString());
+}
+
+TYPED_TEST(ControlPropertyPageTest, ADataSizeChosenInTheComboReachesTheModel) {
+    auto model = TypeParam::MakeModel(TypeParam::kDataAddress, this->symbols, this->messages);
+    typename TypeParam::Page page(model);
+    ASSERT_TRUE(page.sizeCombo->isEnabled());
+    const int other =
+        page.sizeCombo->findData(QVariant::fromValue(std::uint32_t{TypeParam::kOtherSize}));
+    ASSERT_GE(other, 0);
+
+    page.sizeCombo->setCurrentIndex(other);
+    emit page.sizeCombo->activated(other);
+
+    EXPECT_EQ(model.Settings().dataSize, TypeParam::kOtherSize);
+    EXPECT_EQ(page.sizeCombo->currentIndex(), model.SizeCombo().selected);
+    EXPECT_EQ(page.rangeCombo->count(), static_cast<int>(model.RangeCombo().items.size()));
+    EXPECT_EQ(page.formatCombo->count(), static_cast<int>(model.FormatCombo().items.size()));
+}
+
+}  // namespace
+}  // namespace vimo::ui
