@@ -2,26 +2,16 @@
 
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
-#include "vimo/target/control_codes.h"
+#include "vimo/target/binding_settings.h"
 
 namespace vimo::ui {
 namespace {
 
 namespace text {
 constexpr int kSettings = 69020;
-constexpr int kGlobalSymbols = 69022;
-constexpr int kSelectedVariable = 69023;
-constexpr int kAddress = 69024;
-constexpr int kRange = 69025;
-constexpr int kAbsoluteAddress = 69026;
-constexpr int kDataSize = 69027;
-constexpr int kDataRange = 69028;
-constexpr int kDisplayFormat = 69029;
 constexpr int kUpper = 69030;
 constexpr int kLower = 69031;
 constexpr int kArrow = 69032;
@@ -55,50 +45,16 @@ FilterMode FilterFor(target::DisplayFormat format) {
 }
 
 SliderPropertyPage::SliderPropertyPage(controls::SliderPropertyPageModel& model, QWidget* parent)
-    : QWidget(parent), model_(model) {
-    auto* settings = new QGroupBox(Text(text::kSettings), this);
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(settings);
-    auto* grid = new QGridLayout(settings);
-
-    dynamicRadio = new QRadioButton(Q(target::Caption(target::AddressSource::Symbol)), settings);
-    dataRadio = new QRadioButton(Q(target::Caption(target::AddressSource::DataAddress)), settings);
-    auto* radios = new QHBoxLayout;
-    radios->addWidget(dynamicRadio);
-    radios->addWidget(dataRadio);
-    radios->addStretch();
-    grid->addLayout(radios, 0, 0, 1, 2);
-
-    auto* symbols = new QGroupBox(Text(text::kGlobalSymbols), settings);
-    auto* symbolsLayout = new QVBoxLayout(symbols);
-    tree = new SymbolTreeView(symbols);
-    tree->setMinimumHeight(160);
-    symbolsLayout->addWidget(tree);
-    selectedName = new QLabel(symbols);
-    selectedAddress = new QLabel(symbols);
-    auto* selected = new QFormLayout;
-    selected->addRow(Text(text::kSelectedVariable), selectedName);
-    selected->addRow(Text(text::kAddress), selectedAddress);
-    symbolsLayout->addLayout(selected);
-    grid->addWidget(symbols, 1, 0, 1, 2);
-
-    auto* absolute = new QGroupBox(Text(text::kAbsoluteAddress), settings);
-    auto* absoluteLayout = new QFormLayout(absolute);
-    addressEdit = new FilteredEdit(287, absolute);
-    addressEdit->SetFilterMode(FilterMode::kHex);
-    rangeText = new QLabel(absolute);
-    absoluteLayout->addRow(Text(text::kAddress), addressEdit);
-    absoluteLayout->addRow(Text(text::kRange), rangeText);
-    grid->addWidget(absolute, 2, 0, 1, 2);
-
-    auto* form = new QFormLayout;
-    sizeCombo = new QComboBox(settings);
-    rangeCombo = new QComboBox(settings);
-    formatCombo = new QComboBox(settings);
-    form->addRow(Text(text::kDataSize), sizeCombo);
-    form->addRow(Text(text::kDataRange), rangeCombo);
-    form->addRow(Text(text::kDisplayFormat), formatCombo);
-    grid->addLayout(form, 3, 0);
+    : ControlPropertyPage(
+          text::kSettings,
+          {{target::AddressSource::Symbol, controls::slider_code::kSymbol},
+           {target::AddressSource::DataAddress, controls::slider_code::kDataAddress}},
+          parent),
+      model_(model) {
+    QWidget* settings = Settings();
+    QGridLayout* grid = Grid();
+    dynamicRadio = SourceRadio(controls::slider_code::kSymbol);
+    dataRadio = SourceRadio(controls::slider_code::kDataAddress);
 
     auto* limits = new QFormLayout;
     upperEdit = new FilteredEdit(309, settings);
@@ -132,31 +88,7 @@ SliderPropertyPage::SliderPropertyPage(controls::SliderPropertyPageModel& model,
     grid->addLayout(runTime, 6, 0, 1, 2);
     grid->addWidget(disableNotify, 7, 0, 1, 2);
 
-    connect(dynamicRadio, &QRadioButton::clicked, this, [this] {
-        model_.ChooseAddressSource(controls::slider_code::kSymbol);
-        ShowModel();
-    });
-    connect(dataRadio, &QRadioButton::clicked, this, [this] {
-        model_.ChooseAddressSource(controls::slider_code::kDataAddress);
-        ShowModel();
-    });
-    connect(tree, &SymbolTreeView::SymbolChosen, this, [this](target::SymbolTreeItem* item) {
-        model_.Tree().Select(item);
-        model_.SelectSymbol(item);
-        ShowModel();
-    });
-    connect(sizeCombo, &QComboBox::activated, this, [this](int index) {
-        model_.ChooseDataSize(ComboCode(*sizeCombo, index));
-        ShowModel();
-    });
-    connect(rangeCombo, &QComboBox::activated, this, [this](int index) {
-        model_.ChooseDataRange(ComboCode(*rangeCombo, index));
-        ShowModel();
-    });
-    connect(formatCombo, &QComboBox::activated, this, [this](int index) {
-        model_.ChooseDisplayFormat(ComboCode(*formatCombo, index));
-        ShowModel();
-    });
+    ConnectVariable(model_, upperEdit);
     connect(methodCombo, &QComboBox::activated, this, [this](int index) {
         model_.ChooseRunTimeMethod(static_cast<std::uint8_t>(ComboCode(*methodCombo, index)));
     });
@@ -174,17 +106,6 @@ SliderPropertyPage::SliderPropertyPage(controls::SliderPropertyPageModel& model,
             }
         });
     }
-    connect(addressEdit, &QLineEdit::textEdited, this,
-            [this](const QString& text) { model_.SetAddressText(text.toStdString()); });
-    connect(addressEdit, &FilteredEdit::KeyReported, this, [this](int, int key) {
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        const controls::FocusMove move = model_.AddressKey(enter);
-        if (move == controls::FocusMove::kNext) {
-            upperEdit->setFocus();
-        } else if (move == controls::FocusMove::kBack) {
-            addressEdit->setFocus();
-        }
-    });
     connect(arrowEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.SetArrowText(text.toStdString()); });
     connect(pageEdit, &QLineEdit::textEdited, this,
@@ -218,12 +139,7 @@ void SliderPropertyPage::CommitTexts() {
 
 controls::PageApplyResult SliderPropertyPage::Apply() {
     CommitTexts();
-    const controls::PageApplyResult result = model_.Apply();
-    ShowModel();
-    if (result.outcome == controls::PageOutcome::kStay) {
-        Focus(result.focus);
-    }
-    return result;
+    return ShowApplied(model_.Apply());
 }
 
 void SliderPropertyPage::Focus(controls::PageField field) {
@@ -250,20 +166,8 @@ void SliderPropertyPage::Focus(controls::PageField field) {
 
 void SliderPropertyPage::ShowModel() {
     const controls::SliderSettings& s = model_.Settings();
-    const QSignalBlocker b1(dynamicRadio), b2(dataRadio), b3(allowRefresh), b4(applyRunTime),
-        b5(disableNotify);
-    dynamicRadio->setChecked(s.addressSource == controls::slider_code::kSymbol);
-    dataRadio->setChecked(s.addressSource == controls::slider_code::kDataAddress);
-    tree->setEnabled(model_.TreeEnabled());
-    tree->ShowTree(model_.Tree());
-    selectedName->setText(Q(model_.SelectedName()));
-    selectedAddress->setText(Q(model_.SelectedAddress()));
-    rangeText->setText(Q(model_.RangeText()));
-    addressEdit->setEnabled(model_.AddressEditEnabled());
-    addressEdit->setText(Q(model_.AddressText()));
-    ShowCombo(*sizeCombo, model_.SizeCombo());
-    ShowCombo(*rangeCombo, model_.RangeCombo());
-    ShowCombo(*formatCombo, model_.FormatCombo());
+    const QSignalBlocker b1(allowRefresh), b2(applyRunTime), b3(disableNotify);
+    ShowVariable(model_);
     ShowCombo(*methodCombo, model_.MethodCombo());
     upperEdit->SetFilterMode(FilterFor(model_.LimitFormat()));
     lowerEdit->SetFilterMode(FilterFor(model_.LimitFormat()));

@@ -5,17 +5,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QWidget>
 
 #include "vimo/controls/boolean_property_page_model.h"
+#include "vimo/ui/control_property_page.h"
 #include "vimo/ui/filtered_edit.h"
-#include "vimo/ui/page_widgets.h"
 
 namespace vimo::ui {
 
 // The "Boolean Control Properties" page: shows a BooleanPropertyPageModel and forwards the
 // user's actions to it. The model must outlive the page. GUI thread only.
-class BooleanPropertyPage : public QWidget {
+class BooleanPropertyPage : public ControlPropertyPage {
     Q_OBJECT
 
   public:
@@ -28,14 +27,6 @@ class BooleanPropertyPage : public QWidget {
     QRadioButton* dynamicRadio;
     QRadioButton* sfrRadio;
     QRadioButton* dataRadio;
-    SymbolTreeView* tree;
-    QLabel* selectedName;
-    QLabel* selectedAddress;
-    QLabel* rangeText;
-    FilteredEdit* addressEdit;
-    QComboBox* sizeCombo;
-    QComboBox* rangeCombo;
-    QComboBox* formatCombo;
     QLabel* trueLabel;
     QLabel* falseLabel;
     FilteredEdit* trueEdit;
@@ -45,9 +36,8 @@ class BooleanPropertyPage : public QWidget {
     QCheckBox* allowRefresh;
 
   private:
-    void ShowModel();
-    void Focus(controls::PageField field);
-    void ChooseSource(std::uint32_t code);
+    void ShowModel() override;
+    void Focus(controls::PageField field) override;
 
     controls::BooleanPropertyPageModel& model_;
 };

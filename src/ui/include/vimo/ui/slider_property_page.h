@@ -2,14 +2,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QWidget>
 
 #include "vimo/controls/slider_property_page_model.h"
+#include "vimo/ui/control_property_page.h"
 #include "vimo/ui/filtered_edit.h"
-#include "vimo/ui/page_widgets.h"
 
 namespace vimo::ui {
 
@@ -18,7 +16,7 @@ FilterMode FilterFor(target::DisplayFormat format);
 
 // The "Slider Control Properties" page: shows a SliderPropertyPageModel and forwards the user's
 // actions to it. The model must outlive the page. GUI thread only.
-class SliderPropertyPage : public QWidget {
+class SliderPropertyPage : public ControlPropertyPage {
     Q_OBJECT
 
   public:
@@ -32,14 +30,6 @@ class SliderPropertyPage : public QWidget {
     // The widgets, for tests and the sheet.
     QRadioButton* dynamicRadio;
     QRadioButton* dataRadio;
-    SymbolTreeView* tree;
-    QLabel* selectedName;
-    QLabel* selectedAddress;
-    QLabel* rangeText;
-    FilteredEdit* addressEdit;
-    QComboBox* sizeCombo;
-    QComboBox* rangeCombo;
-    QComboBox* formatCombo;
     FilteredEdit* upperEdit;
     FilteredEdit* lowerEdit;
     FilteredEdit* arrowEdit;
@@ -51,8 +41,8 @@ class SliderPropertyPage : public QWidget {
     QCheckBox* disableNotify;
 
   private:
-    void ShowModel();
-    void Focus(controls::PageField field);
+    void ShowModel() override;
+    void Focus(controls::PageField field) override;
     void CommitTexts();
 
     controls::SliderPropertyPageModel& model_;
