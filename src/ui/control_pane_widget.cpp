@@ -291,26 +291,34 @@ void ControlPaneWidget::RunSheet(controls::ColumnKind kind, std::uint32_t number
     }
     sheetOpen_ = true;
     if (kind == controls::ColumnKind::Slider) {
-        RunSliderSheet(number);
+        RunPages<SliderPropertyPage, controls::SliderPropertyPageModel>(
+            number, &controls::ControlPane::SliderSheetCopies, &controls::ControlPane::SliderView,
+            &controls::ControlPane::ApplySliderSheet);
     } else {
-        RunBooleanSheet(number);
+        RunPages<BooleanPropertyPage, controls::BooleanPropertyPageModel>(
+            number, &controls::ControlPane::BooleanSheetCopies, &controls::ControlPane::BooleanView,
+            &controls::ControlPane::ApplyBooleanSheet);
     }
     sheetOpen_ = false;
 }
 
-void ControlPaneWidget::RunSliderSheet(std::uint32_t number) {
+template <class Page, class Model, class Settings, class View>
+void ControlPaneWidget::RunPages(
+    std::uint32_t number, std::vector<Settings> (controls::ControlPane::*copiesOf)() const,
+    View (controls::ControlPane::*viewOf)(std::uint32_t) const,
+    void (controls::ControlPane::*apply)(const std::vector<Settings>&)) {
     const target::MemoryLimits limits =
         services_.memoryLimits ? services_.memoryLimits() : target::MemoryLimits{};
-    std::vector<std::unique_ptr<controls::SliderPropertyPageModel>> models;
+    std::vector<std::unique_ptr<Model>> models;
     PropertySheet sheet(Text(text::kSheetCaption), this);
     int shown = 0;
-    for (controls::SliderSettings copy : pane_->SliderSheetCopies()) {
+    for (Settings copy : (pane_->*copiesOf)()) {
         copy.memory = limits;
-        const std::string caption = pane_->SliderView(copy.number).caption;
+        const std::string caption = (pane_->*viewOf)(copy.number).caption;
         const bool clicked = copy.number == number;
-        models.push_back(std::make_unique<controls::SliderPropertyPageModel>(
-            std::move(copy), caption, services_.symbols, *services_.messages));
-        auto* page = new SliderPropertyPage(*models.back(), &sheet);
+        models.push_back(std::make_unique<Model>(std::move(copy), caption, services_.symbols,
+                                                 *services_.messages));
+        auto* page = new Page(*models.back(), &sheet);
         sheet.AddPage(page, Q(caption), [page] { return page->Apply(); });
         if (clicked) {
             shown = static_cast<int>(models.size()) - 1;
@@ -333,53 +341,11 @@ void ControlPaneWidget::RunSliderSheet(std::uint32_t number) {
         case PropertySheet::Outcome::kCancelled:
             return;
     }
-    std::vector<controls::SliderSettings> copies;
+    std::vector<Settings> copies;
     for (std::size_t i = 0; i < taken; ++i) {
         copies.push_back(models[i]->Settings());
     }
-    pane_->ApplySliderSheet(copies);
-}
-
-void ControlPaneWidget::RunBooleanSheet(std::uint32_t number) {
-    const target::MemoryLimits limits =
-        services_.memoryLimits ? services_.memoryLimits() : target::MemoryLimits{};
-    std::vector<std::unique_ptr<controls::BooleanPropertyPageModel>> models;
-    PropertySheet sheet(Text(text::kSheetCaption), this);
-    int shown = 0;
-    for (controls::BooleanSettings copy : pane_->BooleanSheetCopies()) {
-        copy.memory = limits;
-        const std::string caption = pane_->BooleanView(copy.number).caption;
-        const bool clicked = copy.number == number;
-        models.push_back(std::make_unique<controls::BooleanPropertyPageModel>(
-            std::move(copy), caption, services_.symbols, *services_.messages));
-        auto* page = new BooleanPropertyPage(*models.back(), &sheet);
-        sheet.AddPage(page, Q(caption), [page] { return page->Apply(); });
-        if (clicked) {
-            shown = static_cast<int>(models.size()) - 1;
-        }
-    }
-    if (models.empty()) {
-        return;
-    }
-    sheet.ShowPage(shown);
-    emit SheetOpened(&sheet);
-    sheet.exec();
-    std::size_t taken = 0;
-    switch (sheet.Result()) {
-        case PropertySheet::Outcome::kAccepted:
-            taken = models.size();
-            break;
-        case PropertySheet::Outcome::kClosedAfterFailure:
-            taken = static_cast<std::size_t>(sheet.LastPage()) + 1;
-            break;
-        case PropertySheet::Outcome::kCancelled:
-            return;
-    }
-    std::vector<controls::BooleanSettings> copies;
-    for (std::size_t i = 0; i < taken; ++i) {
-        copies.push_back(models[i]->Settings());
-    }
-    pane_->ApplyBooleanSheet(copies);
+    (pane_->*apply)(copies);
 }
 
 QRect ControlPaneWidget::BooleanArea() const {

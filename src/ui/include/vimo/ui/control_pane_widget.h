@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "vimo/controls/control_pane.h"
 #include "vimo/controls/slider_property_page_model.h"
@@ -81,8 +82,14 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
 
     void ShowColumn(controls::ColumnKind kind, std::uint32_t number);
     void RunSheet(controls::ColumnKind kind, std::uint32_t number);
-    void RunSliderSheet(std::uint32_t number);
-    void RunBooleanSheet(std::uint32_t number);
+    // The property sheet of one kind of column: a page for each of the pane's copies, the
+    // clicked column's shown first; the copies the sheet took (all after OK, those up to the
+    // page that closed it after a failed check) go back to the pane.
+    template <class Page, class Model, class Settings, class View>
+    void RunPages(std::uint32_t number,
+                  std::vector<Settings> (controls::ControlPane::*copiesOf)() const,
+                  View (controls::ControlPane::*viewOf)(std::uint32_t) const,
+                  void (controls::ControlPane::*apply)(const std::vector<Settings>&));
 
     controls::ControlPane* pane_ = nullptr;
     Services services_;
