@@ -5,8 +5,8 @@
 namespace vimo::core {
 namespace {
 
-// The control pane registers its watch items with this sink; the memory-change events of those
-// items concern the host's views, not the pane.
+// Without a sink of its own the control pane registers its watch items with this one; the
+// memory-change events of those items concern the host's views, not the pane.
 class QuietEventSink final : public host::IEventSink {
   public:
     support::HResult OnEvent(std::shared_ptr<host::IHostObject>, std::uint32_t,
@@ -40,10 +40,11 @@ controls::ControlPaneContext ControlPaneAdapter::PaneContextFor(
 }
 
 ControlPaneAdapter::ControlPaneAdapter(const PaneContext& context,
-                                       controls::ControlPaneObserver* observer)
+                                       controls::ControlPaneObserver* observer,
+                                       std::shared_ptr<host::IEventSink> sink)
     : catalogue_(DebuggerOf(context), ProjectOf(context)),
       symbols_(catalogue_),
-      sink_(std::make_shared<QuietEventSink>()),
+      sink_(sink ? std::move(sink) : std::make_shared<QuietEventSink>()),
       pane_(PaneContextFor(context, &symbols_, sink_, observer)) {}
 
 void ControlPaneAdapter::Reset(ResetScope scope) {

@@ -12,12 +12,17 @@ namespace vimo::core {
 // The "Dynamic Data Control" pane model as the plug-in object uses it, with the symbol
 // catalogue it looks its variables up in. Thread affinity as the pane's (its real-time
 // operations may run on the worker).
-class ControlPaneAdapter final : public ControlPaneOperations {
+class ControlPaneAdapter : public ControlPaneOperations {
   public:
+    // observer (may be null) is the pane's; sink receives the events of the pane's watch items
+    // (null: a sink that passes over them).
     explicit ControlPaneAdapter(const PaneContext& context,
-                                controls::ControlPaneObserver* observer = nullptr);
+                                controls::ControlPaneObserver* observer = nullptr,
+                                std::shared_ptr<host::IEventSink> sink = nullptr);
 
     controls::ControlPane& Pane() { return pane_; }
+    // The catalogue the pane looks its variables up in.
+    target::SymbolCatalogue& Catalogue() { return catalogue_; }
 
     void OnPaneMessage(std::uint32_t message) override { pane_.OnPaneMessage(message); }
     void Reset(ResetScope scope) override;

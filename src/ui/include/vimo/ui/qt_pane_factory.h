@@ -10,7 +10,7 @@
 
 namespace vimo::ui {
 
-class ControlPaneAdapter;
+class QtControlPaneAdapter;
 
 // Makes the panes of the desktop program: the "Dynamic Data Control" pane (its model and its
 // widget); the input and view panes do not exist yet and are null. The widgets are handed to
@@ -43,7 +43,7 @@ class QtPaneFactory : public core::PaneFactory {
 
     std::shared_ptr<ForwardingSink> sink_;
     QPointer<ControlPaneWidget> controlWidget_;
-    std::weak_ptr<ControlPaneAdapter> control_;
+    std::weak_ptr<QtControlPaneAdapter> control_;
 };
 
 }  // namespace vimo::ui
