@@ -2,44 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-
 #include "vimo/controls/boolean_property_page_model.h"
+#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/controls/slider_property_page_model.h"
+#include "vimo/fakes/fake_symbols.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/target/symbol_catalogue.h"
 #include "vimo/ui/boolean_property_page.h"
 #include "vimo/ui/slider_property_page.h"
 
 namespace vimo::ui {
 namespace {
-
-// A few variables at the top level of the page's tree.
-class SymbolTable : public controls::PageSymbolSource {
-  public:
-    void Add(const std::string& name, std::uint32_t address, std::uint32_t size) {
-        target::VariableBinding& binding = symbols_[name];
-        binding.startAddress = address;
-        binding.elementSize = size;
-    }
-    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind) override {
-        tree.DeleteAllItems();
-        for (const auto& [name, binding] : symbols_) {
-            tree.AddItem(nullptr, name, 0);
-        }
-    }
-    bool Resolve(const std::string& name, target::VariableBinding& binding) override {
-        const auto found = symbols_.find(name);
-        if (found == symbols_.end()) {
-            return false;
-        }
-        binding = found->second;
-        return true;
-    }
-
-  private:
-    std::map<std::string, target::VariableBinding> symbols_;
-};
 
 struct SliderKind {
     using Page = SliderPropertyPage;
@@ -77,10 +50,15 @@ struct BooleanKind {
 template <class Kind>
 class ControlPropertyPageTest : public ::testing::Test {
   protected:
-    ControlPropertyPageTest() { symbols.Add("speed", 0x120, 2); }
+    ControlPropertyPageTest() {
+        program.symbols->Add(fakes::Symbol("speed", 0x120, host::type_code::kInt, 2));
+        EXPECT_EQ(catalogue.LoadCatalogue(7, 0), support::S_OK);
+    }
 
     fakes::ScriptedMessageService messages;
-    SymbolTable symbols;
+    fakes::FakeSymbolHost program{0x0000, 0x1000};
+    target::SymbolCatalogue catalogue{program.debugger, program.host.project};
+    controls::CataloguePageSymbols symbols{catalogue};
 };
 
 using Kinds = ::testing::Types<SliderKind, BooleanKind>;
