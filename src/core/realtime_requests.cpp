@@ -80,7 +80,7 @@ void RealtimeRequests::Close() {
     worker_.End();
     ++generation_;
     scheduler_.Kill(kTimerRealtimeRetry);
-    pending_ = false;
+    EndChain();
     if (memory_ != nullptr && support::Succeeded(memory_->CloseSession(session_))) {
         memory_.reset();
         session_ = host::IRealtimeMemory::kNoRealtimeSession;
@@ -102,11 +102,17 @@ void RealtimeRequests::ReadGraph(int chartId) {
 
 void RealtimeRequests::EndChain() {
     pending_ = false;
+    // A single-graph request that read nothing or was dropped is over too: its waiter must not
+    // sit out its whole time-out.
+    if (single_) {
+        graphEvent_->Set();
+    }
     addresses_.clear();
     sizes_.clear();
 }
 
 void RealtimeRequests::StartRequest(int kind, bool single) {
+    single_ = single;
     for (; kind <= kRequestInputs; ++kind) {
         PaneOperations* pane = kind == kRequestGraphs ? panes_.view.get()
                                : kind == kRequestControls
@@ -118,7 +124,6 @@ void RealtimeRequests::StartRequest(int kind, bool single) {
         }
         if (!items.empty()) {
             kind_ = kind;
-            single_ = single;
             addresses_.assign(items.size(), 0);
             sizes_.assign(items.size(), 0);
             for (std::size_t i = 0; i < items.size(); ++i) {

@@ -71,6 +71,31 @@ TEST_F(RealtimeTest, ASingleGraphRequestDrawsThatGraphSignalsItsEventAndEndsTheC
     EXPECT_EQ(host.realtime->Requests().size(), 1u);
 }
 
+// A waiter on the event must not sit out its time-out when the request ends without a drawing.
+TEST_F(RealtimeTest, ASingleGraphRequestThatEndsWithoutDrawingStillSignalsItsEvent) {
+    StartRunning();
+    tool->Realtime().ReadGraph(1);
+    EXPECT_TRUE(host.realtime->Requests().empty());
+    EXPECT_TRUE(tool->Realtime().GraphRequestEvent()->IsSet()) << "nothing to read";
+    EXPECT_FALSE(tool->RequestPending());
+
+    View().script.realtimeReads = {{0x100, 2}};
+    host.realtime->FailSubmits(3);
+    tool->Realtime().ReadGraph(1);
+    EXPECT_FALSE(tool->Realtime().GraphRequestEvent()->IsSet());
+    scheduler.Advance(milliseconds(500));
+    EXPECT_EQ(tool->Realtime().Submissions(), 3);
+    EXPECT_TRUE(tool->Realtime().GraphRequestEvent()->IsSet()) << "dropped after three refusals";
+
+    const std::size_t submitted = host.realtime->Requests().size();
+    tool->Realtime().ReadGraph(1);
+    ASSERT_EQ(host.realtime->Requests().size(), submitted + 1);
+    EXPECT_FALSE(tool->Realtime().GraphRequestEvent()->IsSet());
+    tool->OnCommand(kButtonRunHalt);
+    SendRunState(host::kRunStateHalted);
+    EXPECT_TRUE(tool->Realtime().GraphRequestEvent()->IsSet()) << "closed while in flight";
+}
+
 TEST_F(RealtimeTest, ASecondReadAllWhileOneIsInFlightIsRefusedWithItsMessage) {
     StartRunning();
     Control().script.realtimeReads = {{0x200, 2}};

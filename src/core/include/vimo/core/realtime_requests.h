@@ -54,7 +54,9 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
     void ClearPending() { pending_ = false; }
     // Starts the chain for every pane (marks it pending).
     void ReadAll();
-    // Starts a request for one graph only; the worker sets GraphRequestEvent when it was drawn.
+    // Starts a request for one graph only. GraphRequestEvent is set when the request ends: the
+    // worker drew the graph, the graph had nothing to read, the read was dropped or the session
+    // closed.
     void ReadGraph(int chartId);
     const std::shared_ptr<ManualResetEvent>& GraphRequestEvent() const { return graphEvent_; }
 
