@@ -230,11 +230,8 @@ support::HResult CQUORIXUI::QueryTerminate() {
 }
 
 support::HResult CQUORIXUI::QueryClose() {
-    if (targetRunning_) {
-        return support::S_FALSE;
-    }
-    AskSaveBeforeExit();
-    return support::S_OK;
+    // Closing the window ends the instance, so Cancel keeps it and its panel, as at a quit.
+    return QueryTerminate();
 }
 
 support::HResult CQUORIXUI::SetDevice(std::shared_ptr<host::IDevice> device) {

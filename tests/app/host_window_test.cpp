@@ -147,6 +147,28 @@ TEST(HostWindow, QuitShowsTheHiddenToolWindowBeforeTheSaveQuestion) {
     EXPECT_NE(window.Tool(), nullptr);
 }
 
+TEST(HostWindow, CancelAtTheDockCloseKeepsTheToolWindowAndItsPanel) {
+    HostRig rig;
+    HostWindow& window = rig.Open();
+    ASSERT_TRUE(window.StartTool());
+    ModifyPanel(window);
+    core::CQUORIXUI* tool = window.Tool();
+
+    rig.boxes.answers = {support::IDCANCEL};
+    window.ToolDock()->close();
+    rig.Settle();
+    ASSERT_EQ(rig.boxes.asked.size(), 1u);
+    EXPECT_EQ(window.Tool(), tool);
+    EXPECT_TRUE(window.ToolDock()->isVisible());
+    EXPECT_TRUE(window.Panes()->ControlWidget()->Button(1)->isChecked()) << "the panel is kept";
+
+    rig.boxes.answers = {support::IDNO};
+    window.ToolDock()->close();
+    rig.Settle();
+    EXPECT_EQ(rig.boxes.asked.size(), 2u) << "asked again at the next close";
+    EXPECT_EQ(window.Tool(), nullptr);
+}
+
 TEST(HostWindow, AfterACancelledQuitTheNextQuitAsksAgain) {
     HostRig rig;
     HostWindow& window = rig.Open();

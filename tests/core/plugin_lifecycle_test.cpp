@@ -354,11 +354,16 @@ INSTANTIATE_TEST_SUITE_P(
                             std::string("/nonexistent-vimo-folder/panel.vimo")}),
     [](const testing::TestParamInfo<StayRow>& info) { return info.param.name; });
 
-TEST_F(LifecycleTest, CancelOfTheSaveQuestionRefusesTheUnload) {
+TEST_F(LifecycleTest, CancelOfTheSaveQuestionRefusesTheUnloadAndTheClose) {
     Start();
     Control().script.modified = true;
     messages.QueueAnswer(support::IDCANCEL);
     EXPECT_EQ(tool->QueryTerminate(), support::S_FALSE);
+    messages.QueueAnswer(support::IDCANCEL);
+    EXPECT_EQ(tool->QueryClose(), support::S_FALSE);
+    EXPECT_EQ(messages.Messages().size(), 2u) << "asked again at the close";
+    messages.QueueAnswer(support::IDNO);
+    EXPECT_EQ(tool->QueryClose(), support::S_OK);
 }
 
 }  // namespace
