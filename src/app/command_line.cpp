@@ -62,7 +62,12 @@ std::string UsageText() {
            "\n"
            "Options:\n"
            "  -h, --help     show this help and exit\n"
-           "  -V, --version  print the program version and exit\n";
+           "  -V, --version  print the program version and exit\n"
+           "\n"
+           "Environment:\n"
+           "  VIMO_LOG          append the tool's errors and every message it gives to this file\n"
+           "  VIMO_LOG_HEADER   first line of a new log file (default: \"VIMO - Vimolux error "
+           "log\")\n";
 }
 
 }  // namespace vimo::app

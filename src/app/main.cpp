@@ -7,9 +7,11 @@
 
 #include "command_line.h"
 #include "host_window.h"
+#include "vimo/support/log.h"
 #include "vimo/support/version.h"
 
 int main(int argc, char** argv) {
+    vimo::support::ConfigureLogFromEnvironment();
     const vimo::app::CommandLine line =
         vimo::app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.action) {

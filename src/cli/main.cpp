@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "command.h"
+#include "vimo/support/log.h"
 #include "vimo/support/version.h"
 
 namespace {
@@ -24,13 +25,19 @@ void PrintUsage(std::FILE* out) {
         "\n"
         "Options:\n"
         "  -h, --help     show this help and exit\n"
-        "  -V, --version  print the program version and exit\n",
+        "  -V, --version  print the program version and exit\n"
+        "\n"
+        "Environment:\n"
+        "  VIMO_LOG          append the tool's errors and every message it gives to this file\n"
+        "  VIMO_LOG_HEADER   first line of a new log file (default: \"VIMO - Vimolux error "
+        "log\")\n",
         out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    vimo::support::ConfigureLogFromEnvironment();
     if (argc < 2) {
         PrintUsage(stderr);
         return 2;

@@ -1,5 +1,7 @@
 #include "vimo/support/log.h"
 
+#include "vimo/support/strings.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -22,6 +24,71 @@ LogSettings& Settings() {
 std::string FileNameOf(const std::string& path) {
     const auto pos = path.find_last_of("/\\");
     return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+// A line cut at the cap still ends the line, so the next entry starts on its own.
+std::string CapLine(const std::string& line) {
+    if (line.size() <= kMaxLineLength) {
+        return line;
+    }
+    return CutUtf8Bytes(line, kMaxLineLength - 1) + "\n";
+}
+
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            default:
+                quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string TimeText(const std::tm& localTime) {
+    char time[64];
+    std::strftime(time, sizeof time, "%Y-%m-%d/%H:%M:%S", &localTime);
+    return time;
+}
+
+std::tm LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// Appends the line made for the current local time, after the header when the file is empty.
+template <class MakeLine>
+void AppendLine(MakeLine&& makeLine) {
+    std::lock_guard lock(LogMutex());
+    const LogSettings& settings = Settings();
+    if (!settings.enabled || settings.path.empty()) {
+        return;
+    }
+    std::FILE* file = std::fopen(settings.path.c_str(), "a");
+    if (!file) {
+        return;
+    }
+    std::fseek(file, 0, SEEK_END);
+    if (std::ftell(file) == 0 && !settings.header.empty()) {
+        std::fprintf(file, "%s\n", settings.header.c_str());
+    }
+    const std::string line = makeLine(LocalNow());
+    std::fwrite(line.data(), 1, line.size(), file);
+    std::fclose(file);
 }
 
 }  // namespace
@@ -47,20 +114,18 @@ void ConfigureLogFromEnvironment() {
 }
 
 std::string FormatLogLine(const XLogged& error, const std::tm& localTime) {
-    char time[64];
-    std::strftime(time, sizeof time, "%Y-%m-%d/%H:%M:%S", &localTime);
+    const std::string time = TimeText(localTime);
     const std::string file = FileNameOf(error.SourceFile());
     const auto code = static_cast<unsigned>(error.Code());
 
-    // A line cut at the cap still ends the line, so the next entry starts on its own.
     char line[kMaxLineLength + 1];
     int length = 0;
     if (error.Signature().empty()) {
-        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d\n", time, code,
+        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d\n", time.c_str(), code,
                                file.c_str(), error.Line());
     } else {
-        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d \"%s\"\n", time, code,
-                               file.c_str(), error.Line(), error.Signature().c_str());
+        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d \"%s\"\n", time.c_str(),
+                               code, file.c_str(), error.Line(), error.Signature().c_str());
     }
     std::string text(line);
     if (length > static_cast<int>(kMaxLineLength)) {
@@ -69,26 +134,17 @@ std::string FormatLogLine(const XLogged& error, const std::tm& localTime) {
     return text;
 }
 
+std::string FormatMessageLogLine(const std::string& caption, const std::string& text,
+                                 const std::tm& localTime) {
+    return CapLine(TimeText(localTime) + " message " + Quoted(caption) + " " + Quoted(text) + "\n");
+}
+
 void WriteLog(const XLogged& error) {
-    std::lock_guard lock(LogMutex());
-    const LogSettings& settings = Settings();
-    if (!settings.enabled || settings.path.empty()) {
-        return;
-    }
-    std::FILE* file = std::fopen(settings.path.c_str(), "a");
-    if (!file) {
-        return;
-    }
-    std::fseek(file, 0, SEEK_END);
-    if (std::ftell(file) == 0 && !settings.header.empty()) {
-        std::fprintf(file, "%s\n", settings.header.c_str());
-    }
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const std::string line = FormatLogLine(error, local);
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    AppendLine([&](const std::tm& local) { return FormatLogLine(error, local); });
+}
+
+void WriteMessageLog(const std::string& caption, const std::string& text) {
+    AppendLine([&](const std::tm& local) { return FormatMessageLogLine(caption, text, local); });
 }
 
 }  // namespace vimo::support

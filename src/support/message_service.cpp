@@ -1,11 +1,13 @@
 #include "vimo/support/message_service.h"
 
+#include "vimo/support/log.h"
 #include "vimo/support/strings.h"
 
 namespace vimo::support {
 
 MessageAnswer MessageService::Show(const std::string& text, const std::string& caption,
                                    MessageStyle style) {
+    WriteMessageLog(caption, text);
     if (!IsOwnerVisible()) {
         return kNotShown;
     }

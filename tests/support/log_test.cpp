@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "vimo/support/log.h"
+#include "vimo/support/message_service.h"
 
 namespace vimo::support {
 namespace {
@@ -47,8 +48,35 @@ TEST(LogLine, IsCutAt2048CharactersAndStillEndsTheLine) {
     EXPECT_EQ(line.back(), '\n');
 }
 
+TEST(LogLine, MessageFormKeepsEachMessageOnOneLine) {
+    const struct {
+        const char* caption;
+        const char* text;
+        const char* line;
+    } cases[] = {
+        {"VIMO - Vimolux", "Saved.", "2026-12-03/09:05:07 message \"VIMO - Vimolux\" \"Saved.\"\n"},
+        {"File Import Error", "Unable to import file:\n/tmp/a \"b\".",
+         "2026-12-03/09:05:07 message \"File Import Error\" \"Unable to import file:\\n/tmp/a "
+         "\\\"b\\\".\"\n"},
+        {"c", "back\\slash\r", "2026-12-03/09:05:07 message \"c\" \"back\\\\slash\\r\"\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FormatMessageLogLine(c.caption, c.text, SampleTime()), c.line);
+    }
+    // Cut at the cap without splitting a character, and still a line of its own.
+    std::string umlauts;
+    for (int i = 0; i < 1200; ++i) {
+        umlauts += "\xC3\xA4";
+    }
+    const std::string line = FormatMessageLogLine("c", umlauts, SampleTime());
+    EXPECT_LE(line.size(), 2048u);
+    EXPECT_EQ(line.back(), '\n');
+    EXPECT_EQ((line.size() - 1 - std::string("2026-12-03/09:05:07 message \"c\" \"").size()) % 2,
+              0u);
+}
+
 class LogFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = std::filesystem::temp_directory_path() /
                 ("vimo_log_test_" + std::to_string(::getpid()) + ".log");
@@ -93,6 +121,33 @@ TEST_F(LogFile, OffByDefaultAndSwitchedOnByEnvironment) {
     ::unsetenv("VIMO_LOG");
     WriteLog(XLogged(E_FAIL, "x.cpp", 1, ""));
     EXPECT_EQ(Contents().rfind(std::string(kDefaultLogHeader) + "\n", 0), 0u);
+}
+
+// A message service whose window is shown or hidden as the test says.
+class LoggedMessages final : public MessageService {
+  public:
+    bool visible = true;
+
+  protected:
+    bool IsOwnerVisible() override { return visible; }
+    MessageAnswer Present(const std::string&, const std::string&, MessageStyle) override {
+        return IDOK;
+    }
+};
+
+TEST_F(LogFile, EveryMessageTheToolGivesIsLoggedShownOrNot) {
+    LoggedMessages messages;
+    ShowMessage(messages, 1000, 1000, MB_OK);  // before the log is on: not written
+    ConfigureLog({true, path_.string(), "h"});
+    messages.Show("first", "VIMO - Vimolux", MB_OK);
+    messages.visible = false;
+    messages.Show("second\nline", "VIMO - Vimolux", MB_OK);
+    const std::regex expected(
+        "h\n"
+        "\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d message \"VIMO - Vimolux\" \"first\"\n"
+        "\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d message \"VIMO - Vimolux\" "
+        "\"second\\\\nline\"\n");
+    EXPECT_TRUE(std::regex_match(Contents(), expected)) << Contents();
 }
 
 TEST_F(LogFile, UnopenableFileDropsTheLineSilently) {
