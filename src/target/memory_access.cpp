@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "vimo/target/variable_value.h"
+
 namespace vimo::target {
 namespace {
 
@@ -149,6 +151,30 @@ bool WriteVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t
     return hr == support::S_OK && done == binding.elementSize;
 }
 
+namespace {
+
+// The read-modify-write of the bit writes: reads the word over the read path matching
+// pathCode, merges the wanted value (binding.value) into it and writes the result.
+template <typename Merge>
+bool MergeIntoWord(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
+                   remote::IMonitorMemory* monitor, Merge merge) {
+    const std::uint64_t wanted = binding.value;
+    const std::uint8_t readPath =
+        pathCode == path::kWriteRemote ? path::kReadRemote : path::kReadHostHalted;
+    if (!IsHostPath(pathCode, Direction::Write) && !IsRemotePath(pathCode, Direction::Write)) {
+        return false;
+    }
+    if (!ReadVariable(info, binding, readPath, monitor)) {
+        // Merging into a word that was not read would write garbage into the other bits.
+        binding.value = wanted;
+        return false;
+    }
+    binding.value = merge(binding.value, wanted);
+    return WriteVariable(info, binding, pathCode, monitor);
+}
+
+}  // namespace
+
 bool ReadBitVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
                      remote::IMonitorMemory* monitor) {
     const std::uint64_t old = binding.value;
@@ -167,24 +193,19 @@ bool ReadBitVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint8
 
 bool WriteBitVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
                       remote::IMonitorMemory* monitor) {
-    const std::uint64_t wanted = binding.value;
-    const std::uint8_t readPath =
-        pathCode == path::kWriteRemote ? path::kReadRemote : path::kReadHostHalted;
-    if (!IsHostPath(pathCode, Direction::Write) && !IsRemotePath(pathCode, Direction::Write)) {
-        return false;
-    }
-    if (!ReadVariable(info, binding, readPath, monitor)) {
-        // Merging into a word that was not read would write garbage into the other bits.
-        binding.value = wanted;
-        return false;
-    }
-    const std::uint64_t mask = binding.bitMask;
-    if (static_cast<std::int64_t>(wanted) > 0) {
-        binding.value |= mask;
-    } else {
-        binding.value &= ~mask;
-    }
-    return WriteVariable(info, binding, pathCode, monitor);
+    return MergeIntoWord(
+        info, binding, pathCode, monitor,
+        [mask = std::uint64_t{binding.bitMask}](std::uint64_t word, std::uint64_t wanted) {
+            return static_cast<std::int64_t>(wanted) > 0 ? word | mask : word & ~mask;
+        });
+}
+
+bool WriteBitField(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
+                   remote::IMonitorMemory* monitor) {
+    return MergeIntoWord(info, binding, pathCode, monitor,
+                         [mask = binding.bitMask](std::uint64_t word, std::uint64_t wanted) {
+                             return DepositField(word, wanted, mask);
+                         });
 }
 
 }  // namespace vimo::target

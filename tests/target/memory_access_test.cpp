@@ -198,6 +198,24 @@ TEST(MemoryAccess, BitFieldWritesSetOrClearTheFieldsBitsOnly) {
     EXPECT_EQ(f.host.data->Peek(0x900, 2), (Bytes{0x41, 0x80}));
 }
 
+TEST(MemoryAccess, ABitFieldWriteDepositsTheNumberAndKeepsTheOtherBits) {
+    Fixture f;
+    f.host.data->Poke(0x900, {0xE7, 0x80});
+    VariableBinding binding = Variable(0x900, 2, 2);  // the number 2 of a field at bits 3..4
+    binding.bitMask = 0x18;
+    EXPECT_TRUE(WriteBitField(&f.info, binding, path::kWriteHost));
+    EXPECT_EQ(f.host.data->Peek(0x900, 2), (Bytes{0xF7, 0x80}));
+    EXPECT_EQ(binding.value, 0x80F7u);
+
+    f.host.data->SetShortTransfer(0);
+    binding.value = 1;
+    EXPECT_FALSE(WriteBitField(&f.info, binding, path::kWriteHost));
+    EXPECT_EQ(binding.value, 1u);
+    EXPECT_EQ(f.host.log->Lines(),
+              (std::vector<std::string>{"data.Read(0x900,2)", "data.Write(0x900,2)",
+                                        "data.Read(0x900,2)"}));  // the short read writes nothing
+}
+
 TEST(MemoryAccess, ABitWriteWhoseReadFailsWritesNothing) {
     Fixture f;
     f.host.data->Poke(0x900, {0xF0});

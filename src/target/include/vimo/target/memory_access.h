@@ -61,4 +61,11 @@ bool ReadBitVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint8
 bool WriteBitVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
                       remote::IMonitorMemory* monitor = nullptr);
 
+// Writes value, a bit field's number (0 .. 2^w - 1 for a mask of w bits), into the bits of
+// bitMask, lowest bit first (DepositField), by the same read-modify-write as WriteBitVariable:
+// the word's other bits keep what was read. When the read fails nothing is written and value is
+// restored; after a success value holds the word written.
+bool WriteBitField(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
+                   remote::IMonitorMemory* monitor = nullptr);
+
 }  // namespace vimo::target
