@@ -52,6 +52,7 @@ bool BooleanControl::OnButtonClicked(bool nowPressed) {
     const std::uint32_t state = nowPressed ? 1 : 0;
     const bool changed = state != settings.state;
     settings.state = state;
+    unread = false;
     if (changed) {
         settings.settingsChanged = 1;
     }

@@ -1,6 +1,7 @@
 #include "vimo/controls/control_pane.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -37,6 +38,45 @@ std::uint32_t SliderByteCount(std::uint32_t dataSize) {
         default:
             return 2;
     }
+}
+
+// How a control is named in the list of controls that could not be written: its variable (the
+// symbol, or the address as typed) and its column.
+std::string FailedName(const std::string& symbolName, bool boundToSymbol,
+                       const std::string& addressText, std::uint32_t address,
+                       const std::string& caption) {
+    std::string name = boundToSymbol ? symbolName : addressText;
+    if (name.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%X", address);
+        name = text;
+    }
+    return name + " (" + caption + ")";
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += joined.empty() ? line : "\n" + line;
+    }
+    return joined;
+}
+
+bool SliderRebound(const SliderSettings& before, const SliderSettings& after) {
+    return before.configured == 0 || before.addressSource != after.addressSource ||
+           before.symbolName != after.symbolName ||
+           before.variableAddress != after.variableAddress || before.dataSize != after.dataSize ||
+           before.binding.startAddress != after.binding.startAddress ||
+           before.binding.elementSize != after.binding.elementSize;
+}
+
+bool BooleanRebound(const BooleanSettings& before, const BooleanSettings& after) {
+    return before.configured == 0 || before.addressSource != after.addressSource ||
+           before.symbolName != after.symbolName ||
+           before.absoluteAddress != after.absoluteAddress || before.dataSize != after.dataSize ||
+           before.binding.startAddress != after.binding.startAddress ||
+           before.binding.elementSize != after.binding.elementSize ||
+           (after.dataSize == boolean_code::kBit1 && before.maskValue != after.maskValue);
 }
 
 std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
@@ -106,6 +146,8 @@ struct Staging final : config::SectionRecords {
 // What an operation leaves to do once the lock is released.
 struct ControlPane::Pending {
     std::vector<int> messages;  // string ids, shown with OK under "VIMO - Vimolux"
+    // (string id, argument for its "%s"), shown as errors under "VIMO - Vimolux" after them.
+    std::vector<std::pair<int, std::string>> errors;
     bool repaint = false;
     std::vector<std::uint32_t> forwards;
     std::optional<std::pair<ColumnKind, std::uint32_t>> sheet;
@@ -295,6 +337,10 @@ void ControlPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
             context_.messages->Show(support::LoadText(id),
                                     support::LoadText(support::kCaptionToolName), support::MB_OK);
         }
+        for (const auto& [id, argument] : pending.errors) {
+            support::ShowFormattedMessage(*context_.messages, id, support::kCaptionToolName,
+                                          argument);
+        }
     }
     if (pending.configModified && context_.setConfigModified) {
         context_.setConfigModified();
@@ -414,7 +460,7 @@ int ControlPane::CheckSymbolsLocked(std::uint32_t identifier, Pending& pending) 
     return usable;
 }
 
-int ControlPane::WriteHostLocked(std::uint32_t identifier, Pending& pending) {
+int ControlPane::WriteHostLocked(std::uint32_t identifier, Pending& pending, bool reportFailures) {
     HostBatch batch(context_.site);
     if (!batch.ready) {
         return -1;
@@ -425,32 +471,44 @@ int ControlPane::WriteHostLocked(std::uint32_t identifier, Pending& pending) {
         return 0;
     }
     int written = 0;
+    std::vector<std::string> failed;
     for (Slider& slider : sliders_) {
         SliderSettings& s = slider.settings;
-        if (!slider.TakesPart() || !Selected(identifier, s.controlId)) {
+        if (!slider.TakesPart() || !Selected(identifier, s.controlId) || slider.unread) {
             continue;
         }
-        WriteSlider(slider, {&batch.For(s.addressSource == slider_code::kProgramAddress),
-                             target::path::kWriteHostAll, nullptr, nullptr, context_.sink});
+        if (!WriteSlider(slider, {&batch.For(s.addressSource == slider_code::kProgramAddress),
+                                  target::path::kWriteHostAll, nullptr, nullptr, context_.sink})) {
+            failed.push_back(FailedName(s.symbolName, s.addressSource == slider_code::kSymbol,
+                                        s.addressText, s.binding.startAddress, slider.caption));
+        }
         collector_.Add(s.binding.startAddress, s.binding.elementSize);
         ++written;
     }
     for (BooleanControl& boolean : booleans_) {
         BooleanSettings& s = boolean.settings;
-        if (!boolean.TakesPart() || !Selected(identifier, s.controlId)) {
+        if (!boolean.TakesPart() || !Selected(identifier, s.controlId) || boolean.unread) {
             continue;
         }
         const bool done =
             WriteBoolean(boolean, {&batch.For(s.addressSource == boolean_code::kProgramAddress),
                                    target::path::kWriteHostAll, nullptr, &watch_, context_.sink});
-        if (!done && boolean.WriteKind() == BooleanWrite::BitMerge) {
-            continue;
+        if (!done) {
+            failed.push_back(FailedName(s.symbolName, boolean.BoundToSymbol(), s.addressText,
+                                        s.binding.startAddress, boolean.caption));
+            if (boolean.WriteKind() == BooleanWrite::BitMerge) {
+                continue;
+            }
         }
         collector_.Add(s.binding.startAddress, s.binding.elementSize);
         ++written;
     }
     if (written > 0) {
         collector_.HandOver(batch.data, context_.sink);
+    }
+    if (reportFailures && !failed.empty()) {
+        pending.errors.emplace_back(kTextControlsNotWritten, JoinLines(failed));
+        return kControlsNotWritten;
     }
     return written;
 }
@@ -470,14 +528,16 @@ int ControlPane::WriteRemoteLocked(std::uint32_t identifier, Pending& pending) {
     remote::IMonitorMemory* monitor = &link->Monitor();
     int written = 0;
     for (Slider& slider : sliders_) {
-        if (!slider.TakesPart() || !Selected(identifier, slider.settings.controlId)) {
+        if (!slider.TakesPart() || !Selected(identifier, slider.settings.controlId) ||
+            slider.unread) {
             continue;
         }
         WriteSlider(slider, {&batch.data, target::path::kWriteRemote, monitor, nullptr, nullptr});
         ++written;
     }
     for (BooleanControl& boolean : booleans_) {
-        if (!boolean.TakesPart() || !Selected(identifier, boolean.settings.controlId)) {
+        if (!boolean.TakesPart() || !Selected(identifier, boolean.settings.controlId) ||
+            boolean.unread) {
             continue;
         }
         const bool done = WriteBoolean(
@@ -530,14 +590,17 @@ int ControlPane::ReadLocked(bool remote, Pending& pending) {
 }
 
 void ControlPane::WriteOne(std::uint32_t identifier, Pending& pending) {
-    WriteHostLocked(identifier, pending);
+    // A single write stays silent: the control keeps its value and the next batch (the run
+    // preparation's) tries it again and names it when it fails.
+    WriteHostLocked(identifier, pending, false);
     if (RemoteEnabled()) {
         WriteRemoteLocked(identifier, pending);
     }
 }
 
 int ControlPane::WriteControlsHost(std::uint32_t identifier) {
-    return Operate([&](Pending& pending) { return WriteHostLocked(identifier, pending); });
+    return Operate(
+        [&](Pending& pending) { return WriteHostLocked(identifier, pending, identifier == 0); });
 }
 
 int ControlPane::WriteControlsRemote(std::uint32_t identifier) {
@@ -567,6 +630,7 @@ void ControlPane::ResetControls(ResetWhich which) {
             Slider& slider = sliders_[i];
             if (matches(slider.settings.enabled)) {
                 slider.settings.ResetSettings(slider.settings.controlId, slider.settings.number);
+                slider.unread = false;
                 slider.trackbar.SetRunTimeMode(false);
                 slider.trackbar.OnDisabled();
                 ShowSlider(slider, false);
@@ -575,6 +639,7 @@ void ControlPane::ResetControls(ResetWhich which) {
             BooleanControl& boolean = booleans_[i];
             if (matches(boolean.settings.enabled)) {
                 boolean.settings.ResetSettings(boolean.settings.controlId, boolean.settings.number);
+                boolean.unread = false;
                 boolean.ApplySettings();
                 translated_[kColumnCount + i] = 0;
             }
@@ -612,6 +677,8 @@ bool ControlPane::BooleanCommand(std::uint32_t number, std::uint32_t identifier,
 
 void ControlPane::UpdateRunTimeIndication(bool running, bool realtimeAvailable) {
     Operate([&](Pending&) {
+        running_ = running;
+        realtimeAvailable_ = running && realtimeAvailable;
         for (Slider& slider : sliders_) {
             slider.UpdateRunTimeIndication(running, realtimeAvailable);
         }
@@ -738,11 +805,14 @@ bool ControlPane::LoadControls(config::ConfigFile& file, const std::string& path
     const bool booleansLoaded = file.LoadSection(staging, config::kSectionBooleans, path, result);
 
     Operate([&](Pending& pending) {
+        // A loaded control stands for the value saved with it, and that value is written.
         for (std::size_t i = 0; i < kColumnCount; ++i) {
             TakeLoaded(sliders_[i].settings, staging.sliders[i]);
+            sliders_[i].unread = false;
             if (booleansLoaded) {
                 TakeLoaded(booleans_[i].settings, staging.booleans[i]);
                 booleans_[i].settings.alignmentGap = 0;
+                booleans_[i].unread = false;
             }
         }
         RebuildBindings();
@@ -759,7 +829,8 @@ bool ControlPane::LoadControls(config::ConfigFile& file, const std::string& path
             boolean.ApplySettings();
         }
         if (booleansLoaded) {
-            WriteHostLocked(0, pending);
+            // The run preparation's batch names what fails here again; the load stays quiet.
+            WriteHostLocked(0, pending, false);
             if (RemoteEnabled()) {
                 WriteRemoteLocked(0, pending);
             }
@@ -824,6 +895,7 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
                 if (slider.TakesPart() && slider.settings.allowRefresh != 0 &&
                     selected(slider.settings.controlId) && translated_[i] == block.address) {
                     slider.ShowValue(ValueFromTarget(slider.settings, value));
+                    slider.unread = false;
                     ++applied;
                 }
                 BooleanControl& boolean = booleans_[i];
@@ -840,6 +912,7 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
                     }
                     if (const auto state = boolean.StateFromValue(word)) {
                         b.state = *state;
+                        boolean.unread = false;
                     }
                     boolean.ApplySettings();
                     ++applied;
@@ -1027,6 +1100,7 @@ std::vector<BooleanSettings> ControlPane::BooleanSheetCopies() const {
 void ControlPane::ApplySliderSheet(const std::vector<SliderSettings>& copies) {
     Operate([&](Pending&) {
         std::array<bool, kColumnCount> remapped{};
+        std::array<bool, kColumnCount> toRead{};
         for (const SliderSettings& copy : copies) {
             Slider* slider = FindSlider(copy.number);
             if (slider == nullptr || copy.controlId != slider->settings.controlId) {
@@ -1037,7 +1111,12 @@ void ControlPane::ApplySliderSheet(const std::vector<SliderSettings>& copies) {
                 s.upperLimit != copy.upperLimit || s.lowerLimit != copy.lowerLimit ||
                 s.dataSize != copy.dataSize || s.dataRange != copy.dataRange ||
                 s.displayFormat != copy.displayFormat || s.configured == 0;
+            toRead[copy.number - 1] =
+                copy.configured != 0 && (slider->unread || SliderRebound(s, copy));
             slider->settings.CopySettings(copy);
+            if (slider->settings.configured == 0) {
+                slider->unread = false;
+            }
             translated_[copy.number - 1] = slider->settings.binding.startAddress;
         }
         for (std::size_t i = 0; i < kColumnCount; ++i) {
@@ -1047,23 +1126,69 @@ void ControlPane::ApplySliderSheet(const std::vector<SliderSettings>& copies) {
                 sliders_[i].Show();
             }
         }
+        TakeCurrentValues(toRead, {});
     });
 }
 
 void ControlPane::ApplyBooleanSheet(const std::vector<BooleanSettings>& copies) {
     Operate([&](Pending&) {
+        std::array<bool, kColumnCount> toRead{};
         for (const BooleanSettings& copy : copies) {
             BooleanControl* boolean = FindBoolean(copy.number);
             if (boolean == nullptr || copy.controlId != boolean->settings.controlId) {
                 continue;
             }
+            toRead[copy.number - 1] = copy.configured != 0 &&
+                                      (boolean->unread || BooleanRebound(boolean->settings, copy));
             boolean->settings.CopySettings(copy);
+            if (boolean->settings.configured == 0) {
+                boolean->unread = false;
+            }
             translated_[kColumnCount + copy.number - 1] = boolean->settings.binding.startAddress;
         }
         for (BooleanControl& boolean : booleans_) {
             boolean.ApplySettings();
         }
+        TakeCurrentValues({}, toRead);
     });
+}
+
+void ControlPane::TakeCurrentValues(const std::array<bool, kColumnCount>& sliders,
+                                    const std::array<bool, kColumnCount>& booleans) {
+    const auto any = [](const std::array<bool, kColumnCount>& chosen) {
+        return std::find(chosen.begin(), chosen.end(), true) != chosen.end();
+    };
+    if (!any(sliders) && !any(booleans)) {
+        return;
+    }
+    // Marked first: a read that succeeds clears the mark.
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
+        sliders_[i].unread = sliders_[i].unread || sliders[i];
+        booleans_[i].unread = booleans_[i].unread || booleans[i];
+    }
+    // A running target is read only where the debug tool reads memory while it runs.
+    if (running_ && !realtimeAvailable_) {
+        return;
+    }
+    HostBatch batch(context_.site);
+    if (!batch.ready) {
+        return;
+    }
+    const std::uint8_t path =
+        running_ ? target::path::kReadHostRunning : target::path::kReadHostHalted;
+    const auto road = [&](bool programAddress) {
+        return TransferRoad{&batch.For(programAddress), path, nullptr, &watch_, context_.sink};
+    };
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
+        if (sliders[i]) {
+            ReadSlider(sliders_[i],
+                       road(sliders_[i].settings.addressSource == slider_code::kProgramAddress));
+        }
+        if (booleans[i]) {
+            ReadBoolean(booleans_[i],
+                        road(booleans_[i].settings.addressSource == boolean_code::kProgramAddress));
+        }
+    }
 }
 
 Slider ControlPane::SliderView(std::uint32_t number) const {

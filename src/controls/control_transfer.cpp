@@ -43,6 +43,7 @@ bool ReadSlider(Slider& slider, const TransferRoad& road) {
         return false;
     }
     slider.ShowValue(ValueFromTarget(slider.settings, binding.value));
+    slider.unread = false;
     return true;
 }
 
@@ -83,6 +84,7 @@ bool ReadBoolean(BooleanControl& boolean, const TransferRoad& road) {
     if (done) {
         if (const auto state = boolean.StateFromValue(binding.value)) {
             boolean.settings.state = *state;
+            boolean.unread = false;
         }
     }
     boolean.ApplySettings();

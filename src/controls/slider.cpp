@@ -167,6 +167,7 @@ std::string Slider::ValueText(bool forToolTip) {
     valueText = text;
     if (forToolTip) {
         settings.changed = 1;
+        unread = false;
         trackbarToolTip = text;
     }
     return text;
@@ -225,6 +226,7 @@ bool Slider::Step(int command) {
     }
     trackbar.SetPosition(ValueToPosition(settings, value));
     ValueText(false);
+    unread = false;
     return true;
 }
 

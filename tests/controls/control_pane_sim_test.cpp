@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ namespace vimo::controls {
 namespace {
 
 namespace sim = backends::sim;
+
+std::vector<char> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct SimPane : testing::PaneHarness, fakes::SimTarget {
     target::SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
@@ -61,6 +68,7 @@ TEST(ControlPaneOnTheSimulator, AReleasedSliderWritesOnlyItsVariableAndHandsItsR
                       f.catalogueSymbols);
     const auto disturbance = f.Bytes("disturbance");
     const auto registrationsBefore = f.simulator.ItemRegistrations().size();
+    const auto refreshesBefore = f.simulator.ViewRefreshes().size();
 
     f.pane->SliderMoved(1, 249);  // the value -250
     f.pane->SliderLeftButtonUp(1, true);
@@ -68,7 +76,10 @@ TEST(ControlPaneOnTheSimulator, AReleasedSliderWritesOnlyItsVariableAndHandsItsR
     EXPECT_EQ(f.Signed16("setpoint"), -250);
     EXPECT_EQ(f.Bytes("disturbance"), disturbance);
     const std::uint32_t setpoint = f.AddressOf("setpoint");
-    EXPECT_EQ(f.simulator.ViewRefreshes(), (std::vector<host::MemoryItem>{{setpoint, 2}}));
+    const auto refreshes = f.simulator.ViewRefreshes();
+    ASSERT_GE(refreshes.size(), refreshesBefore);
+    EXPECT_EQ(std::vector<host::MemoryItem>(refreshes.begin() + refreshesBefore, refreshes.end()),
+              (std::vector<host::MemoryItem>{{setpoint, 2}}));
     const auto registrations = f.simulator.ItemRegistrations();
     ASSERT_EQ(registrations.size(), registrationsBefore + 2);
     EXPECT_TRUE(registrations[registrationsBefore].registered);
@@ -79,6 +90,109 @@ TEST(ControlPaneOnTheSimulator, AReleasedSliderWritesOnlyItsVariableAndHandsItsR
     // The program runs with the new setpoint.
     f.RunFor(20);
     EXPECT_EQ(f.Signed16("setpoint"), -250);
+}
+
+// The demo program starts with setpoint 500. A control bound on the property sheet shows what
+// its variable holds, and the next batch gives the program back that value.
+TEST(ControlPaneOnTheSimulator, ANewlyBoundControlTakesItsVariablesValueAndTheBatchWritesItBack) {
+    SimPane f;
+    const std::uint32_t leds = f.AddressOf("led_flags");
+    ASSERT_TRUE(f.simulator.PokeData(leds, {0x31}).Ok());
+    f.Poke16("disturbance", static_cast<std::uint16_t>(-40));
+    f.Poke16("manual_output", 7);
+    f.ConfigureSlider(3, {.symbol = "setpoint", .lower = -1000, .upper = 1000}, f.catalogueSymbols);
+    // Slider 4 moves to another variable of the same size and limits: it takes that one's value.
+    f.ConfigureSlider(4, {.symbol = "setpoint", .lower = -1000, .upper = 1000}, f.catalogueSymbols);
+    f.ConfigureSlider(4, {.symbol = "disturbance", .lower = -1000, .upper = 1000},
+                      f.catalogueSymbols);
+    f.ConfigureBoolean(1, {.symbol = "manual_output", .trueValue = 7}, f.catalogueSymbols);
+    f.ConfigureBoolean(2, {.symbol = "led_flags", .size = boolean_code::kBit1, .mask = 0x10},
+                       f.catalogueSymbols);
+    EXPECT_EQ(f.pane->SliderView(3).valueText, "500");
+    EXPECT_EQ(f.pane->SliderView(4).valueText, "-40");
+    EXPECT_EQ(f.pane->BooleanView(1).buttonText, "ON");
+    EXPECT_EQ(f.pane->BooleanView(2).buttonText, "ON");
+
+    EXPECT_EQ(f.pane->WriteControlsHost(0), 4);
+    EXPECT_EQ(f.Signed16("setpoint"), 500);
+    EXPECT_EQ(f.Signed16("disturbance"), -40);
+    EXPECT_EQ(f.Signed16("manual_output"), 7);
+    EXPECT_EQ(f.simulator.PeekData(leds, 1), (std::vector<std::uint8_t>{0x31}));
+    EXPECT_TRUE(f.messages.Messages().empty());
+}
+
+// Bound while the target runs: read where the debug tool reads a running target (real-time
+// memory), otherwise left unwritten until the user sets it. The mark is not in the panel file.
+TEST(ControlPaneOnTheSimulator, ABoundControlThatCouldNotBeReadWaitsForTheUser) {
+    struct Case {
+        bool running, realtime, read;
+    };
+    const Case cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
+    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_unread.vimo";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.running << c.realtime);
+        SimPane f;
+        f.Poke16("manual_output", 7);
+        if (c.running) {
+            std::shared_ptr<host::IDebugTool> tool;
+            ASSERT_TRUE(support::Succeeded(f.simulator.DebuggerServices()->GetDebugTool(tool)));
+            ASSERT_TRUE(support::Succeeded(tool->Run()));
+        }
+        f.pane->UpdateRunTimeIndication(c.running, c.realtime);
+        f.ConfigureSlider(3, {.symbol = "setpoint", .lower = -1000, .upper = 1000},
+                          f.catalogueSymbols);
+        f.ConfigureBoolean(1, {.symbol = "manual_output", .trueValue = 7}, f.catalogueSymbols);
+        EXPECT_EQ(f.pane->SliderView(3).unread, !c.read);
+        EXPECT_EQ(f.pane->BooleanView(1).unread, !c.read);
+        EXPECT_EQ(f.pane->SliderView(3).valueText, c.read ? "500" : "0");
+
+        EXPECT_EQ(f.pane->WriteControlsHost(0), c.read ? 2 : 0);
+        f.pane->OnControlNotification(kSliderReleased, 225);  // a click without a move
+        EXPECT_EQ(f.Signed16("setpoint"), 500);
+        EXPECT_EQ(f.Signed16("manual_output"), 7);
+        if (c.read) {
+            continue;
+        }
+        // A refresh of a variable that holds what the control shows only clears the mark.
+        config::ConfigFile file(f.messages);
+        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        const auto marked = ReadFileBytes(path);
+        f.Poke16("setpoint", 0);
+        f.Poke16("manual_output", 0);
+        EXPECT_EQ(f.pane->ReadControlsHost(), 2);
+        EXPECT_FALSE(f.pane->SliderView(3).unread);
+        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        EXPECT_EQ(ReadFileBytes(path), marked);
+
+        // What the user sets is written.
+        f.ConfigureSlider(5, {.symbol = "setpoint", .lower = -1000, .upper = 1000},
+                          f.catalogueSymbols);
+        f.ConfigureBoolean(2, {.symbol = "manual_output", .trueValue = 7}, f.catalogueSymbols);
+        ASSERT_TRUE(f.pane->SliderView(5).unread);
+        f.pane->SliderMoved(5, -101);  // the value 100
+        f.pane->SliderLeftButtonUp(5, true);
+        EXPECT_EQ(f.Signed16("setpoint"), 100);
+        f.pane->BooleanClicked(2, true);
+        EXPECT_EQ(f.Signed16("manual_output"), 7);
+        EXPECT_EQ(f.pane->WriteControlsHost(0), 4);
+    }
+    std::filesystem::remove(path);
+}
+
+// A boolean whose variable holds neither its TRUE nor its FALSE value cannot stand for it.
+TEST(ControlPaneOnTheSimulator, ABooleanBoundToAValueItCannotShowIsNotWrittenUntilPressed) {
+    SimPane f;
+    f.Poke16("manual_output", 3);
+    f.ConfigureBoolean(1, {.symbol = "manual_output", .trueValue = 7}, f.catalogueSymbols);
+    EXPECT_TRUE(f.pane->BooleanView(1).unread);
+    EXPECT_EQ(f.pane->WriteControlsHost(0), 0);
+    EXPECT_EQ(f.Signed16("manual_output"), 3);
+    // Real-time blocks that show one of its values take the mark away.
+    const std::vector<host::RealtimeBlock> blocks{{f.AddressOf("manual_output"), {0x07, 0x00}}};
+    EXPECT_EQ(f.pane->ApplyRealtimeBlocks(-1, blocks), 1);
+    EXPECT_FALSE(f.pane->BooleanView(1).unread);
+    EXPECT_EQ(f.pane->WriteControlsHost(0), 1);
+    EXPECT_EQ(f.Signed16("manual_output"), 7);
 }
 
 TEST(ControlPaneOnTheSimulator, ARefreshShowsTheValuesReadForSignedAndUnsignedSliders) {

@@ -203,16 +203,45 @@ TEST(ControlPaneBatch, ARefreshedDescriptionCountsAndMarksTheControlForSaving) {
     std::filesystem::remove(std::filesystem::temp_directory_path() / "vimo_refresh.vimo");
 }
 
-TEST(ControlPaneBatch, AOneBitBooleanCountsOnlyWhenItsWriteSucceeded) {
+TEST(ControlPaneBatch, ABatchNamesTheControlsItCouldNotWriteAndSingleWritesStayQuiet) {
     FakeHostPane f;
+    // Bound where nothing can be read (so each waits for the user), then set by the user.
     f.ConfigureBoolean(1, {.symbol = "", .address = 0x2000, .size = boolean_code::kBit1, .mask = 4},
                        f.symbols);
     f.ConfigureBoolean(2, {.symbol = "", .address = 0x2002, .size = boolean_code::kBits16},
                        f.symbols);
-    f.ConfigureBoolean(3, {.symbol = "", .address = 0x940, .size = boolean_code::kBit1, .mask = 4},
-                       f.symbols);
-    // Boolean 1's merge cannot read its word; boolean 2's failed write is still counted.
-    EXPECT_EQ(f.pane->WriteControlsHost(0), 2);
+    f.ConfigureSlider(3, {.symbol = "", .address = 0x2004, .lower = -100, .upper = 100}, f.symbols);
+    f.ConfigureSlider(1, {.symbol = "speed", .lower = -100, .upper = 100}, f.symbols);
+    auto copy = f.pane->BooleanSheetCopies().at(1);
+    copy.addressText = "2002";  // as typed on the page
+    f.pane->ApplyBooleanSheet({copy});
+    f.pane->BooleanClicked(1, true);
+    f.pane->BooleanClicked(2, true);
+    f.pane->SliderMoved(3, -43);
+    f.pane->SliderLeftButtonUp(3, true);
+    f.pane->SliderMoved(1, -8);  // 7
+    EXPECT_TRUE(f.messages.Messages().empty());
+
+    f.host.log->Clear();
+    EXPECT_EQ(f.pane->WriteControlsHost(0), kControlsNotWritten);
+    // The others were written and handed over all the same.
+    EXPECT_EQ(f.Word(0x900), 7);
+    EXPECT_NE(std::find(f.host.log->Lines().begin(), f.host.log->Lines().end(),
+                        "data.reg.NotifyViews(pane)"),
+              f.host.log->Lines().end());
+    ASSERT_EQ(f.messages.Messages().size(), 1u);
+    const auto shown = f.messages.Messages().at(0);
+    EXPECT_EQ(shown.text,
+              "Unable to write the following variables to the target:\n0x2004 (Slider 3)\n0x2000 "
+              "(Boolean 1)\n2002 (Boolean 2)");
+    EXPECT_EQ(shown.caption, "VIMO - Vimolux");
+    EXPECT_EQ(shown.style, support::MB_OK | support::MB_ICONSTOP);
+
+    // One control's write: counted as before and not reported.
+    f.messages.Clear();
+    EXPECT_EQ(f.pane->WriteControlsHost(225), 1);
+    EXPECT_EQ(f.pane->WriteControlsRemote(0), 0);
+    EXPECT_TRUE(f.messages.Messages().empty());
 }
 
 TEST(ControlPaneBatch, ReadingShowsTheValuesAndSkipsControlsWithoutRefresh) {
@@ -237,10 +266,10 @@ TEST(ControlPaneBatch, ReadingShowsTheValuesAndSkipsControlsWithoutRefresh) {
     EXPECT_EQ(f.pane->SliderView(1).trackbar.Position(), 9);
     EXPECT_EQ(f.pane->SliderView(2).valueText, "0");
     EXPECT_EQ(f.pane->BooleanView(1).buttonText, "ON");
-    // The host read is wrapped in a watch item.
+    // The host read is wrapped in a watch item (lists 2 to 4 wrapped the reads on OK).
     const Lines& log = f.host.log->Lines();
     EXPECT_EQ(Lines(log.begin(), log.begin() + 3),
-              (Lines{"list2.Add(0x900,2)", "data.reg.Register(pane,[0x900:2])",
+              (Lines{"list5.Add(0x900,2)", "data.reg.Register(pane,[0x900:2])",
                      "data.reg.NotifyViews(pane)"}));
     EXPECT_NE(std::find(log.begin(), log.end(), "data.Read(0x900,2)"), log.end());
     // The observer hears of slider 1's value, trackbar and tool tip, and boolean 1's button.

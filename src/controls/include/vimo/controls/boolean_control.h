@@ -36,13 +36,19 @@ class BooleanControl {
     std::string valueToolTip;
     std::string buttonToolTip;
     std::uint32_t redraws = 0;  // how often the button was asked to repaint
+    // Not yet read: bound on the property sheet while its variable could not be read (or held a
+    // value that is neither the TRUE nor the FALSE value), so the state shown is not the
+    // program's. Never written until the user presses the button or a read finds its state.
+    // Held in memory only (never in the panel file).
+    bool unread = false;
 
     // Shows the settings in the column (texts, button state, tool tips) and sets the binding's
     // value to the current one.
     void ApplySettings();
 
     // The user pressed (pressed true) or released the button. Updates state, value text and the
-    // binding's value; settingsChanged is set only when the state changed. Returns whether it did.
+    // binding's value and clears `unread`; settingsChanged is set only when the state changed.
+    // Returns whether it did.
     bool OnButtonClicked(bool nowPressed);
 
     // trueValue and trueText when ON, falseValue and falseText when OFF.

@@ -30,6 +30,9 @@ constexpr std::uint32_t kPaneRepaint = 0x34FC;
 constexpr std::uint32_t kPaneSymbolsLoaded = 0x34FD;
 constexpr std::uint32_t kPaneTargetReset = 0x34FF;
 
+// WriteControlsHost(0): some control could not be written (the user has been told which).
+constexpr int kControlsNotWritten = -2;
+
 // Commands of BooleanCommand.
 constexpr int kCommandOn = 5;
 constexpr int kCommandOff = 6;
@@ -123,12 +126,18 @@ class ControlPane {
     ControlPane& operator=(const ControlPane&) = delete;
 
     // ---- Batches ----
+    // A control marked `unread` (bound on the property sheet without a value read from its
+    // variable) is never written and not counted.
+    //
     // Every enabled, configured control (identifier 0) or the one with that trackbar or button
     // identifier, over the host debugger: the number written, -1 without the host's device or
-    // memory service (nothing touched).
+    // memory service (nothing touched). With identifier 0 a control whose transfer failed makes
+    // it kControlsNotWritten, after every other control was written and the failed ones were
+    // named in one message under "VIMO - Vimolux". A single control's failed write is not
+    // reported (it is counted; the next batch tries it again and reports it).
     int WriteControlsHost(std::uint32_t identifier);
-    // The same over the remote monitor: 0 at once without a connected link, and when it does
-    // not answer; -1 without the host's device or memory service.
+    // The same over the remote monitor, failures not reported: 0 at once without a connected
+    // link, and when it does not answer; -1 without the host's device or memory service.
     int WriteControlsRemote(std::uint32_t identifier);
     // Reads every enabled, configured, refresh-allowing control and shows the values: the
     // number handled, -1 without the host's services.
@@ -142,7 +151,8 @@ class ControlPane {
     void ResetControls(ResetWhich which);
     bool SliderCommand(std::uint32_t number, std::uint32_t identifier, int command);
     bool BooleanCommand(std::uint32_t number, std::uint32_t identifier, int command);
-    // The run-state notice: the sliders' modes and tool tips for the run state.
+    // The run-state notice: the sliders' modes and tool tips for the run state. The pane keeps
+    // the state to know whether a newly bound control can be read (ApplySliderSheet).
     void UpdateRunTimeIndication(bool running, bool realtimeAvailable);
     bool IsModified() const;
     bool AnyRunTimeChanges() const;
@@ -200,7 +210,12 @@ class ControlPane {
     std::vector<BooleanSettings> BooleanSheetCopies() const;
     // After OK: stores the copies (matched by number) and shows every control again; a configured
     // slider whose limits, size, range or format changed starts again from its defaults, the
-    // others keep their value.
+    // others keep their value. A newly bound control (newly configured, or its symbol or
+    // address, size or bit mask changed), and one still `unread`, takes its variable's current
+    // value when the target can be read (halted over path 255; running with real-time memory
+    // over path 253), so that the next write gives the program back what it held; when it
+    // cannot be read (running without real-time memory, a failed read, a boolean value that is
+    // neither TRUE nor FALSE) it is marked `unread`.
     void ApplySliderSheet(const std::vector<SliderSettings>& copies);
     void ApplyBooleanSheet(const std::vector<BooleanSettings>& copies);
 
@@ -224,7 +239,8 @@ class ControlPane {
     template <typename Operation>
     auto Operate(Operation operation);
 
-    int WriteHostLocked(std::uint32_t identifier, Pending& pending);
+    // reportFailures: name the controls whose transfer failed and return kControlsNotWritten.
+    int WriteHostLocked(std::uint32_t identifier, Pending& pending, bool reportFailures);
     int WriteRemoteLocked(std::uint32_t identifier, Pending& pending);
     int ReadLocked(bool remote, Pending& pending);
     int CheckSymbolsLocked(std::uint32_t identifier, Pending& pending);
@@ -235,11 +251,17 @@ class ControlPane {
     void WriteOne(std::uint32_t identifier, Pending& pending);
     bool RemoteEnabled() const;
     void NoteTranslations(target::MemorySpaceInfo& data, target::MemorySpaceInfo& program);
+    // Marks the chosen columns `unread` and reads them when the target can be read.
+    void TakeCurrentValues(const std::array<bool, kColumnCount>& sliders,
+                           const std::array<bool, kColumnCount>& booleans);
 
     ControlPaneContext context_;
     target::MemoryBatchCollector collector_;
     target::MemoryWatchItems watch_;
     bool configurationAllowed_ = true;
+    // The last run-state notice (guarded by mutex_).
+    bool running_ = false;
+    bool realtimeAvailable_ = false;
 
     mutable std::mutex mutex_;  // guards sliders_, booleans_, translated_ and the widgets
     std::vector<Slider> sliders_;

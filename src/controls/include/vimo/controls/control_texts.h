@@ -19,6 +19,7 @@ constexpr int kTextNativeRealtimeActive = 64031;
 constexpr int kTextNativeRealtimeNotifyDisabled = 64032;
 constexpr int kTextSymbolPropertiesChanged = 64040;
 constexpr int kTextSymbolNoLongerAvailable = 64041;
+constexpr int kTextControlsNotWritten = 64042;  // "%s": one variable a line
 constexpr int kTextBadColorRange = 64050;
 constexpr int kTextBadColorRangeCaption = 64051;
 constexpr int kTextOn = 64060;

@@ -28,8 +28,8 @@ struct TransferRoad {
 // Writes the slider's value (the binding's value, elementSize bytes at startAddress).
 bool WriteSlider(Slider& slider, const TransferRoad& road);
 
-// Reads the slider's variable (watch-wrapped on the host path) and shows the value read.
-// A failed read leaves the slider as it was.
+// Reads the slider's variable (watch-wrapped on the host path) and shows the value read, which
+// clears `unread`. A failed read leaves the slider as it was.
 bool ReadSlider(Slider& slider, const TransferRoad& road);
 
 // Writes the boolean's current value: Bit1 with the bit merge (watch-wrapped on the host path),
@@ -38,8 +38,9 @@ bool ReadSlider(Slider& slider, const TransferRoad& road);
 bool WriteBoolean(BooleanControl& boolean, const TransferRoad& road);
 
 // Reads the boolean's variable (with the bit merge for Bit1 and bit fields, watch-wrapped on
-// the host path) and lets the state follow the value read; a failed read leaves it unchanged.
-// The column is shown again either way.
+// the host path) and lets the state follow the value read, which clears `unread`; a failed read,
+// or a value that is neither TRUE nor FALSE, leaves it unchanged. The column is shown again
+// either way.
 bool ReadBoolean(BooleanControl& boolean, const TransferRoad& road);
 
 }  // namespace vimo::controls

@@ -55,6 +55,10 @@ class Slider {
     std::string variableText;  // the edit below: label, symbol name or address text
     std::string trackbarToolTip;
     std::string valueToolTip;
+    // Not yet read: bound on the property sheet while its variable could not be read, so the
+    // value shown is not the program's. Such a slider is never written until the user moves it
+    // or a read takes the variable's value. Held in memory only (never in the panel file).
+    bool unread = false;
 
     // Range, tick frequency, line and page size, colour range and position from the settings.
     // Without restorePosition a signed slider starts at value 0 and an unsigned one at its lower
@@ -63,7 +67,7 @@ class Slider {
 
     // The text for the current trackbar position; stores the value into settings.position and
     // the binding's value. forToolTip (the user drags) also sets `changed` and the trackbar's
-    // tool tip.
+    // tool tip, and clears `unread`.
     std::string ValueText(bool forToolTip);
 
     // Takes a value (read from the target): stored as it is, the trackbar set to its position
@@ -74,7 +78,8 @@ class Slider {
     void UpdateRunTimeIndication(bool running, bool realtimeAvailable);
 
     // Commands 1..4: one line or page up or down from the current value, clamped by the
-    // trackbar. False (nothing changed) for any other command.
+    // trackbar (the value is then set: `unread` is cleared). False (nothing changed) for any
+    // other command.
     bool Step(int command);
 
     // The column's texts and tool tips from the settings.
