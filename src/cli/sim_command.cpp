@@ -16,6 +16,10 @@
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/memory.h"
 #include "vimo/host/symbol_services.h"
+#include "vimo/target/memory_access.h"
+#include "vimo/target/memory_space.h"
+#include "vimo/target/symbol_catalogue.h"
+#include "vimo/target/variable_value.h"
 
 namespace vimo::cli {
 namespace {
@@ -33,7 +37,8 @@ struct SimOptions {
     bool relinked = false;
     long long ms = -1;
     std::vector<std::string> reads;
-    std::vector<std::pair<std::string, long long>> writes;
+    // --set NAME=VALUE: the name and the value's text, read once the variable's type is known.
+    std::vector<std::pair<std::string, std::string>> writes;
     // symbols --tree[=KIND]: the symbol catalogue's tree instead of the host's list.
     std::optional<target::SymbolTreeKind> tree;
 };
@@ -175,7 +180,7 @@ std::string FormatValue(const vh::SymbolInfo& symbol, const std::vector<std::uin
     if (scalarElements && !array && bytes.size() == element) {
         if (symbol.storageClass == vh::storage_class::kBitField) {
             const std::uint64_t raw = LittleEndianValue(bytes.data(), element);
-            return (raw & symbol.bitMask) != 0 ? "1" : "0";
+            return std::to_string(target::ExtractField(raw, symbol.bitMask));
         }
         return FormatElement(symbol.typeCode, bytes.data(), element);
     }
@@ -194,6 +199,96 @@ std::string FormatValue(const vh::SymbolInfo& symbol, const std::vector<std::uin
         text += (i != 0 ? " " : "") + std::string(hex);
     }
     return text + "}";
+}
+
+// The one message for a name the host does not know, whether it was to be set or read.
+std::string UnknownName(const std::string& name, support::HResult found) {
+    return found == vh::kSymbolNotInScope ? name + ": not in scope" : name + ": no such symbol";
+}
+
+// One --set, resolved and read, ready to be written.
+struct PlannedWrite {
+    target::VariableBinding binding;
+    target::MemorySpaceInfo* memory = nullptr;
+};
+
+// Resolves name as the property pages do (members, elements and pointer members included) and
+// reads text for its type; the refusal's message otherwise.
+std::optional<std::string> PlanWrite(SimRig& rig, target::SymbolCatalogue& catalogue,
+                                     target::MemorySpaceInfo& data,
+                                     target::MemorySpaceInfo& program, const std::string& name,
+                                     const std::string& text, PlannedWrite& plan) {
+    vh::SymbolInfo symbol;
+    const support::HResult found = rig.symbols->FindSymbol(name, vh::kGlobalScope, symbol);
+    if (support::Failed(found) || !catalogue.Resolve(name, plan.binding)) {
+        return UnknownName(name, found);
+    }
+    const std::string cannot = "cannot set " + name;
+    plan.memory = symbol.memorySpace == vh::kDataMemorySpace      ? &data
+                  : symbol.memorySpace == vh::kProgramMemorySpace ? &program
+                                                                  : nullptr;
+    const target::ValueKind kind = target::ValueKindOf(plan.binding);
+    if (kind == target::ValueKind::Structure) {
+        return cannot + ": a structure is set member by member";
+    }
+    if (kind == target::ValueKind::Array) {
+        return cannot + ": an array is set element by element";
+    }
+    if (kind == target::ValueKind::Unsupported || plan.memory == nullptr) {
+        return cannot + ": no variable of 1 to 8 bytes";
+    }
+    const target::TypedValue typed = target::ParseTypedValue(text, plan.binding);
+    const bool floating = kind == target::ValueKind::Float || kind == target::ValueKind::Double;
+    switch (typed.error) {
+        case target::ValueTextError::None:
+            plan.binding.value = typed.value;
+            return std::nullopt;
+        case target::ValueTextError::NotANumber:
+            return cannot + "=" + text + (floating ? ": not a number" : ": not an integer");
+        case target::ValueTextError::OutOfRange:
+            return cannot + "=" + text + ": out of range " + target::FormatValueRange(plan.binding);
+        case target::ValueTextError::NotSettable:
+            break;
+    }
+    return cannot + ": no variable of 1 to 8 bytes";
+}
+
+// Writes each --set in order through the target layer (a bit field by read-modify-write of its
+// bits). A refused one is reported and leaves its variable as it was; the others are written,
+// as --read goes on past a name it cannot read. Returns 1 when one was refused.
+int WriteVariables(SimRig& rig, const std::vector<std::pair<std::string, std::string>>& writes) {
+    if (writes.empty()) {
+        return 0;
+    }
+    const auto debugger = rig.session.DebuggerServices();
+    const auto project = rig.session.ProjectServices();
+    target::SymbolCatalogue catalogue(debugger, project);
+    target::MemorySpaceInfo data;
+    target::MemorySpaceInfo program;
+    if (!target::OpenMemorySpace(data, debugger.get(), project.get(), vh::kDataMemorySpace).Ok() ||
+        !target::OpenMemorySpace(program, debugger.get(), project.get(), vh::kProgramMemorySpace)
+             .Ok()) {
+        return Fail("sim", "the simulator describes no memory to write");
+    }
+    int status = 0;
+    for (const auto& [name, text] : writes) {
+        PlannedWrite plan;
+        if (const std::optional<std::string> refused =
+                PlanWrite(rig, catalogue, data, program, name, text, plan)) {
+            status = Fail("sim", *refused);
+            continue;
+        }
+        const bool written =
+            target::ValueKindOf(plan.binding) == target::ValueKind::BitField
+                ? target::WriteBitField(plan.memory, plan.binding, target::path::kWriteHost)
+                : target::WriteVariable(plan.memory, plan.binding, target::path::kWriteHost);
+        if (!written) {
+            status = Fail("sim", "cannot write " + name);
+        }
+    }
+    target::CloseMemorySpace(data);
+    target::CloseMemorySpace(program);
+    return status;
 }
 
 // Parses "symbols"/"run" options; false on wrong usage.
@@ -216,12 +311,11 @@ bool ParseOptions(std::span<const std::string> args, bool run, SimOptions& optio
         } else if (run && arg == "--set" && i + 1 < args.size()) {
             const std::string& assignment = args[++i];
             const std::size_t equals = assignment.find('=');
-            long long value = 0;
-            if (equals == std::string::npos || equals == 0 ||
-                !ParseNumber(assignment.substr(equals + 1), value)) {
+            if (equals == std::string::npos || equals == 0) {
                 return false;
             }
-            options.writes.emplace_back(assignment.substr(0, equals), value);
+            options.writes.emplace_back(assignment.substr(0, equals),
+                                        assignment.substr(equals + 1));
         } else if (run && arg == "--read") {
             while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
                 options.reads.push_back(args[++i]);
@@ -266,35 +360,16 @@ int RunProgram(std::span<const std::string> args) {
         return Usage("sim");
     }
     SimRig rig(options);
-    for (const auto& [name, value] : options.writes) {
-        vh::SymbolInfo symbol;
-        std::shared_ptr<vh::IMemory> memory;
-        std::uint32_t address = 0;
-        if (support::Failed(rig.symbols->FindSymbol(name, vh::kGlobalScope, symbol)) ||
-            symbol.size == 0 || symbol.size > 8 || !rig.Locate(symbol, memory, address)) {
-            return Fail("sim", "cannot set " + name + ": no variable of 1 to 8 bytes");
-        }
-        std::uint8_t bytes[8] = {};
-        for (std::uint32_t i = 0; i < symbol.size; ++i) {
-            bytes[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i));
-        }
-        std::uint32_t done = 0;
-        if (support::Failed(memory->Write(address, symbol.size, bytes, done)) ||
-            done != symbol.size) {
-            return Fail("sim", "cannot write " + name);
-        }
-    }
+    int status = WriteVariables(rig, options.writes);
     rig.RunFor(options.ms);
 
-    int status = 0;
     for (const std::string& name : options.reads) {
         vh::SymbolInfo symbol;
         std::shared_ptr<vh::IMemory> memory;
         std::uint32_t address = 0;
         const support::HResult found = rig.symbols->FindSymbol(name, vh::kGlobalScope, symbol);
         if (support::Failed(found)) {
-            status = Fail("sim", found == vh::kSymbolNotInScope ? name + ": not in scope"
-                                                                : name + ": no such symbol");
+            status = Fail("sim", UnknownName(name, found));
             continue;
         }
         std::vector<std::uint8_t> bytes(symbol.size);

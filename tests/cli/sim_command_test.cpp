@@ -68,6 +68,71 @@ TEST(CliSim, RunAdvancesTheProgramBySimulatedMillisecondsAndPrintsValues) {
               "coeff_table = [1, 2, 4, 8, 16, 32, 64, 128]\n");
 }
 
+struct SetCase {
+    const char* arguments;  // after "run --ms 0"
+    int status;
+    const char* out;
+    const char* err;
+};
+
+// --set resolves names as the property pages do, writes a bit field into its own bits only, and
+// refuses (leaving the variable as it was) what the variable cannot hold or what is no single
+// variable; the run and the reads go on after a refusal.
+TEST(CliSim, SetWritesAVariableWithinItsTypeOrRefusesIt) {
+    const SetCase cases[] = {
+        {"--set status.enabled=0 --set status.negative=1 --set status.spare=2 "
+         "--read status.enabled status.negative status.spare status.saturated",
+         0, "status.enabled = 0\nstatus.negative = 1\nstatus.spare = 2\nstatus.saturated = 0\n",
+         ""},
+        {"--set led_saturated=1 --read led_heartbeat led_saturated led_flags", 0,
+         "led_heartbeat = 0\nled_saturated = 1\nled_flags = 2\n", ""},
+        {"--set led_heartbeat=1 --set led_saturated=1 --set led_saturated=0 --read led_flags", 0,
+         "led_flags = 1\n", ""},
+        {"--set 'axes[1].position=-0x10' --set 'active_gains->kp=0x7FFF' --set 'grid[1,2]=-5' "
+         "--set trim=-128 --set tick_count=0xFFFFFFFFFFFFFFFF --set temperature=-1.5e2 "
+         "--set energy=2.25 --read 'axes[1].position' 'axes[1].velocity' gains.kp 'grid[1,2]' "
+         "trim tick_count temperature energy",
+         0,
+         "axes[1].position = -16\naxes[1].velocity = -2\ngains.kp = 32767\ngrid[1,2] = -5\n"
+         "trim = -128\ntick_count = 18446744073709551615\ntemperature = -150\nenergy = 2.25\n",
+         ""},
+        {"--set setpoint=99999 --set trim=300 --set status.spare=4 --set led_saturated=2 "
+         "--read setpoint trim status.spare led_flags",
+         1, "setpoint = 500\ntrim = 0\nstatus.spare = 0\nled_flags = 0\n",
+         "vimo-cli sim: cannot set setpoint=99999: out of range -32768..32767\n"
+         "vimo-cli sim: cannot set trim=300: out of range -128..127\n"
+         "vimo-cli sim: cannot set status.spare=4: out of range 0..3\n"
+         "vimo-cli sim: cannot set led_saturated=2: out of range 0..1\n"},
+        {"--set setpoint=1.5 --set setpoint=abc --set temperature=abc --set temperature=1e39 "
+         "--read setpoint temperature",
+         1, "setpoint = 500\ntemperature = 25\n",
+         "vimo-cli sim: cannot set setpoint=1.5: not an integer\n"
+         "vimo-cli sim: cannot set setpoint=abc: not an integer\n"
+         "vimo-cli sim: cannot set temperature=abc: not a number\n"
+         "vimo-cli sim: cannot set temperature=1e39: out of range "
+         "-3.40282e+38..3.40282e+38\n"},
+        {"--set gains=1 --set 'axes[0]=1' --set coeff_table=1 --set 'grid[1]=1' "
+         "--read gains coeff_table",
+         1, "gains = {00 40 00 04 E8 03}\ncoeff_table = [1, 2, 4, 8, 16, 32, 64, 128]\n",
+         "vimo-cli sim: cannot set gains: a structure is set member by member\n"
+         "vimo-cli sim: cannot set axes[0]: a structure is set member by member\n"
+         "vimo-cli sim: cannot set coeff_table: an array is set element by element\n"
+         "vimo-cli sim: cannot set grid[1]: an array is set element by element\n"},
+        {"--set nope=1 --set filter_state=1 --read nope filter_state", 1, "",
+         "vimo-cli sim: nope: no such symbol\nvimo-cli sim: filter_state: not in scope\n"
+         "vimo-cli sim: nope: no such symbol\nvimo-cli sim: filter_state: not in scope\n"},
+        {"--segmented --set setpoint=-7 --set status.enabled=0 --set status.spare=3 "
+         "--read setpoint status",
+         0, "setpoint = -7\nstatus = {18 00}\n", ""},
+    };
+    for (const SetCase& c : cases) {
+        const Outcome o = Sim(std::string("run --ms 0 ") + c.arguments);
+        EXPECT_EQ(o.status, c.status) << c.arguments << "\n" << o.err;
+        EXPECT_EQ(o.out, c.out) << c.arguments;
+        EXPECT_EQ(o.err, c.err) << c.arguments;
+    }
+}
+
 TEST(CliSim, BadNamesAndArgumentsAreReported) {
     const Outcome unknown = Sim("run --ms 1 --read nope filter_state uptime_ms");
     EXPECT_EQ(unknown.status, 1);
