@@ -15,31 +15,56 @@ void ConfigFile::NoteFileVersion(const PanelIndex& index) {
     fileVersionNumber_ = index.versionNumber;
 }
 
-bool ConfigFile::LayOutAnew(FileAccess& file, PanelIndex& index) {
-    index = PanelIndex{};
-    index.hasHeader = true;
-    index.header = TemplateHeader(headerText_);
-    index.entries = TemplateDirectory();
-    index.versionNumber = support::VersionNumber(programVersionText_);
-    index.fileSize = index.header.endOffset;
-    // Cutting the file to nothing first zeroes the whole record area, so no byte of an old
-    // layout survives under the new offsets.
-    const auto front = EncodeLayoutFront(index.header, index.entries);
-    return file.Resize(0) && file.Resize(index.fileSize) && file.WriteAt(0, front) == front.size();
+std::string ConfigFile::ShownName(const std::string& path) const {
+    return path == actualPath_ ? shownPath_ : path;
+}
+
+bool ConfigFile::LayOutAnew(FileAccess& file, const PanelIndex& previous, PanelIndex& index) {
+    PanelIndex fresh;
+    fresh.hasHeader = true;
+    fresh.header = TemplateHeader(headerText_);
+    fresh.entries = TemplateDirectory();
+    fresh.versionNumber = support::VersionNumber(programVersionText_);
+    fresh.fileSize = fresh.header.endOffset;
+
+    // Each record keeps the bytes its entry of the previous directory holds (what a reader of
+    // that file would get), so a record that no section of this save writes is not lost. A
+    // record the previous directory lacks, and every byte of the old layout outside the records,
+    // starts as zeros. An entry inside the old header or directory holds no record.
+    std::vector<std::uint8_t> area(fresh.fileSize - kFirstRecordOffset);
+    const std::uint64_t previousDirectoryEnd =
+        kHeaderSize + static_cast<std::uint64_t>(previous.entries.size()) * kEntrySize;
+    RecordAccess old(file, previous, AllRecordKinds(), false);
+    for (const DirectoryEntry& entry : fresh.entries) {
+        const DirectoryEntry* found = previous.Find(entry.kind, entry.key);
+        if (found != nullptr && found->offset >= previousDirectoryEnd) {
+            ReadRecordAsTemplate(
+                old, entry.kind, entry.key,
+                std::span(area).subspan(entry.offset - kFirstRecordOffset, entry.size));
+        }
+    }
+    const auto front = EncodeLayoutFront(fresh.header, fresh.entries);
+    if (!file.Resize(0) || !file.Resize(fresh.fileSize) || file.WriteAt(0, front) != front.size() ||
+        file.WriteAt(kFirstRecordOffset, area) != area.size()) {
+        return false;
+    }
+    index = std::move(fresh);
+    return true;
 }
 
 bool ConfigFile::SaveSection(SectionRecords& source, int sectionCode, const std::string& path) {
     auto file = OpenPanelFile(path, OpenMode::kReadWrite);
     if (!file.ok()) {
         support::ShowFormattedMessage(messages_, kTextUnableToCreateFile, kTextFileCreationError,
-                                      path);
+                                      ShownName(path));
         return false;
     }
-    return SaveSectionTo(*file.value(), path, source, sectionCode);
+    return SaveSectionTo(*file.value(), ShownName(path), source, sectionCode);
 }
 
 bool ConfigFile::SaveSectionTo(FileAccess& file, const std::string&, SectionRecords& source,
                                int sectionCode) {
+    PanelIndex previous;
     PanelIndex index;
     bool layOut = true;
     if (file.Size() > kHeaderSize) {
@@ -53,12 +78,15 @@ bool ConfigFile::SaveSectionTo(FileAccess& file, const std::string&, SectionReco
         } else if (!read.ok()) {
             return false;
         } else if (read.value().header.versionText == headerText_ &&
-                   CheckWritableDirectory(read.value()).ok()) {
+                   CheckWritableDirectory(read.value()).ok() &&
+                   CheckSectionEntries(read.value(), SectionKinds(sectionCode)).ok()) {
             index = std::move(read).value();
             layOut = false;
+        } else {
+            previous = std::move(read).value();
         }
     }
-    if (layOut && !LayOutAnew(file, index)) {
+    if (layOut && !LayOutAnew(file, previous, index)) {
         return false;
     }
     NoteFileVersion(index);
@@ -76,10 +104,10 @@ bool ConfigFile::LoadSection(SectionRecords& destination, int sectionCode, const
     auto file = OpenPanelFile(path, OpenMode::kRead);
     if (!file.ok()) {
         support::ShowFormattedMessage(messages_, kTextUnableToImportFile, kTextFileImportError,
-                                      path);
+                                      ShownName(path));
         return false;
     }
-    return LoadSectionFrom(*file.value(), path, destination, sectionCode, result);
+    return LoadSectionFrom(*file.value(), ShownName(path), destination, sectionCode, result);
 }
 
 bool ConfigFile::LoadSectionFrom(FileAccess& file, const std::string& shownName,

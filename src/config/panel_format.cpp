@@ -27,6 +27,8 @@ constexpr std::uint32_t kBooleanKinds[] = {2};
 constexpr std::uint32_t kInputKinds[] = {4, 5};
 constexpr std::uint32_t kGraphKinds[] = {3, 7};
 
+constexpr std::uint32_t kAllKinds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+
 constexpr int kAllSections[] = {kSectionSliders,   kSectionBooleans, kSectionInputs, kSectionGraphs,
                                 kSectionWorkspace, kSectionRemote,   kSectionEvents};
 
@@ -68,6 +70,19 @@ std::string CurrentHeaderText(std::string_view programVersionText) {
 std::string_view FileVersionText(std::string_view headerText) {
     return headerText.starts_with(kHeaderPrefix) ? headerText.substr(kHeaderPrefix.size())
                                                  : std::string_view();
+}
+
+std::uint32_t TemplateRecordSize(std::uint32_t kind) {
+    for (const TemplateGroup& group : kTemplate) {
+        if (group.kind == kind) {
+            return group.size;
+        }
+    }
+    return 0;
+}
+
+std::span<const std::uint32_t> AllRecordKinds() {
+    return kAllKinds;
 }
 
 std::vector<std::uint32_t> TemplateKeys(std::uint32_t kind) {

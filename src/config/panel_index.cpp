@@ -79,11 +79,16 @@ records::Status CheckWritableDirectory(const PanelIndex& index) {
         kHeaderSize + static_cast<std::uint64_t>(index.entries.size()) * kEntrySize;
     for (std::size_t i = 0; i < index.entries.size(); ++i) {
         const DirectoryEntry& e = index.entries[i];
-        if (e.offset < directoryEnd || e.offset > index.fileSize ||
-            e.size > index.fileSize - e.offset) {
+        if (e.offset < directoryEnd) {
             return records::Error{records::ErrorCode::kBadDirectory,
                                   EntryName(i, e) + " at offset " + std::to_string(e.offset) +
-                                      " lies outside the record area"};
+                                      " lies inside the header or the directory"};
+        }
+        if (e.offset > index.fileSize || e.size > index.fileSize - e.offset) {
+            return records::Error{records::ErrorCode::kBadDirectory,
+                                  EntryName(i, e) + " at offset " + std::to_string(e.offset) +
+                                      " reaches past the end of the file (" +
+                                      std::to_string(index.fileSize) + " bytes)"};
         }
     }
     std::vector<std::size_t> order(index.entries.size());
@@ -107,6 +112,28 @@ records::Status CheckWritableDirectory(const PanelIndex& index) {
         }
         furthestEnd = e.offset + e.size;
         furthest = i;
+    }
+    return {};
+}
+
+records::Status CheckSectionEntries(const PanelIndex& index, std::span<const std::uint32_t> kinds) {
+    for (const std::uint32_t kind : kinds) {
+        const std::uint32_t size = TemplateRecordSize(kind);
+        for (const std::uint32_t key : TemplateKeys(kind)) {
+            const DirectoryEntry* entry = index.Find(kind, key);
+            const std::string name =
+                "kind " + std::to_string(kind) + ", key " + std::to_string(key);
+            if (entry == nullptr) {
+                return records::Error{records::ErrorCode::kBadDirectory,
+                                      "the directory has no entry for " + name};
+            }
+            if (entry->size != size) {
+                return records::Error{records::ErrorCode::kBadDirectory,
+                                      "the directory entry for " + name + " has " +
+                                          std::to_string(entry->size) + " bytes, not " +
+                                          std::to_string(size)};
+            }
+        }
     }
     return {};
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "vimo/config/panel_format.h"
+
 namespace vimo::config {
 
 const DirectoryEntry* RecordAccess::Find(std::uint32_t kind, std::uint32_t key) const {
@@ -60,6 +62,27 @@ bool RecordAccess::WriteRecord(std::uint32_t kind, std::uint32_t key,
         done += n;
     }
     return done == record.size();
+}
+
+std::size_t ReadRecordAsTemplate(RecordAccess& file, std::uint32_t kind, std::uint32_t key,
+                                 std::span<std::uint8_t> record) {
+    std::fill(record.begin(), record.end(), std::uint8_t{0});
+    const DirectoryEntry* entry = file.Find(kind, key);
+    if (entry == nullptr) {
+        return 0;
+    }
+    const bool longGraph =
+        kind == kGraphSettingsKind && file.FileVersion() < kGraphExtraBytesBefore &&
+        entry->size > record.size() && record.size() == kGraphSettingsFront + kGraphPlotHeaderSize;
+    if (!longGraph) {
+        return file.Read(*entry, 0, record);
+    }
+    const std::size_t front = file.Read(*entry, 0, record.first(kGraphSettingsFront));
+    if (front != kGraphSettingsFront) {
+        return front;
+    }
+    return front + file.Read(*entry, entry->size - kGraphPlotHeaderSize,
+                             record.subspan(kGraphSettingsFront));
 }
 
 }  // namespace vimo::config

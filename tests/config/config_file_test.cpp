@@ -59,9 +59,9 @@ records::RecordRegistry MakeRegistry() {
 }
 
 constexpr const char* kVersion = "V1.10.0.5";
-constexpr std::uint64_t kLinkOffset = 331184;      // kind 8, from the template table
-constexpr std::uint64_t kEventOffset = 333304;     // kind 9
-constexpr std::uint64_t kLayoutOffset = 259188;    // kind 6
+constexpr std::uint64_t kLinkOffset = 331184;       // kind 8, from the template table
+constexpr std::uint64_t kEventOffset = 333304;      // kind 9
+constexpr std::uint64_t kLayoutOffset = 259188;     // kind 6
 constexpr std::size_t kLinkEntry = 416 + 69 * 160;  // the 70th directory entry
 constexpr std::size_t kEventEntry = 416 + 70 * 160;
 
@@ -112,7 +112,7 @@ std::vector<std::uint8_t> HandMadeFile(const std::string& headerText,
 }
 
 class ConfigFileTest : public ::testing::Test {
-protected:
+  protected:
     std::vector<std::uint8_t> FreshPanel() {
         MemoryFile file;
         RecordStore store(registry);
@@ -158,8 +158,8 @@ TEST_F(ConfigFileTest, ANewFileHasTheTemplateLayoutAndTheRegisteredRecordsAtThei
 
 TEST_F(ConfigFileTest, SavingAgainWritesOnlyTheRecordsAtTheFilesOwnOffsets) {
     // The current version with its own directory: the link record first, then the layout.
-    auto original = HandMadeFile(CurrentHeaderText(kVersion), {{8, 1, 2120, 736}, {6, 1, 972, 2856}},
-                                 3828, 0xCD);
+    auto original = HandMadeFile(CurrentHeaderText(kVersion),
+                                 {{8, 1, 2120, 736}, {6, 1, 972, 2856}}, 3828, 0xCD);
     MemoryFile file(original);
     RecordStore store(registry);
     ASSERT_TRUE(config.SaveSectionTo(file, "p", store, kSectionRemote));
@@ -169,18 +169,124 @@ TEST_F(ConfigFileTest, SavingAgainWritesOnlyTheRecordsAtTheFilesOwnOffsets) {
     EXPECT_EQ(file.Bytes(), expected);
 }
 
-TEST_F(ConfigFileTest, AnotherVersionIsLaidOutAnewOnSaveWithNoStaleBytes) {
-    MemoryFile file(HandMadeFile("ZENDA VIMO Version = V1.2.0.6", {{8, 1, 2120, 736}}, 400000, 0xCD));
+// The template table: kind, count, record size, first offset.
+struct TemplateRow {
+    std::uint32_t kind, count, size;
+    std::uint64_t offset;
+};
+constexpr TemplateRow kTemplateRows[] = {
+    {1, 9, 1492, 11776},   {2, 9, 1504, 25204},  {3, 4, 3284, 38740},
+    {4, 7, 276, 51876},    {5, 35, 5868, 53808}, {6, 1, 972, 259188},
+    {7, 4, 17756, 260160}, {8, 1, 2120, 331184}, {9, 1, 4457, 333304},
+};
+
+std::uint32_t TemplateKey(std::uint32_t kind, std::uint32_t i) {
+    return kind == 5 ? (i / 5 + 1) * 100 + i % 5 + 1 : i + 1;
+}
+
+// A byte of record (kind, key) at position i, different for every record.
+std::uint8_t Pattern(std::uint32_t kind, std::uint32_t key, std::size_t i) {
+    return static_cast<std::uint8_t>(kind * 31 + key * 7 + i % 251 + 1);
+}
+
+// A file of version V1.2.0.5 as the tables lay it out, its records in reverse order behind the
+// directory, each full of its own pattern. Its graph settings records are 100 bytes longer, as
+// files older than 1206 have them: 2788 bytes, 100 extra bytes (0xEE), then the 496-byte header.
+std::vector<std::uint8_t> OlderVersionFile() {
+    std::vector<std::array<std::uint64_t, 4>> entries;
+    std::vector<std::vector<std::uint8_t>> records;
+    for (const TemplateRow& row : kTemplateRows) {
+        for (std::uint32_t i = 0; i < row.count; ++i) {
+            const std::uint32_t key = TemplateKey(row.kind, i);
+            std::vector<std::uint8_t> record(row.size);
+            for (std::size_t b = 0; b < record.size(); ++b) {
+                record[b] = Pattern(row.kind, key, b);
+            }
+            if (row.kind == 3) {
+                record.insert(record.begin() + 2788, 100, 0xEE);
+            }
+            entries.push_back({row.kind, key, record.size(), 0});
+            records.push_back(std::move(record));
+        }
+    }
+    std::uint64_t offset = 416 + 160 * entries.size();
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        entries[i][3] = offset;
+        offset += entries[i][2];
+    }
+    auto bytes = HandMadeFile("ZENDA VIMO Version = V1.2.0.5", entries, offset, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::copy(records[i].begin(), records[i].end(),
+                  bytes.begin() + static_cast<long>(entries[i][3]));
+    }
+    return bytes;
+}
+
+// Every record of the template layout except those of the skipped kinds holds its pattern.
+void ExpectPatternsInTemplateLayout(const std::vector<std::uint8_t>& bytes,
+                                    std::initializer_list<std::uint32_t> skipped) {
+    ASSERT_EQ(bytes.size(), 337761u);
+    EXPECT_EQ(Le(bytes, 260, 4), 71u);
+    for (const TemplateRow& row : kTemplateRows) {
+        if (std::find(skipped.begin(), skipped.end(), row.kind) != skipped.end()) {
+            continue;
+        }
+        for (std::uint32_t i = 0; i < row.count; ++i) {
+            const std::uint32_t key = TemplateKey(row.kind, i);
+            const std::uint64_t at = row.offset + std::uint64_t{i} * row.size;
+            std::size_t wrong = 0;
+            for (std::size_t b = 0; b < row.size; ++b) {
+                wrong += bytes[at + b] != Pattern(row.kind, key, b) ? 1 : 0;
+            }
+            EXPECT_EQ(wrong, 0u) << "kind " << row.kind << " key " << key;
+        }
+    }
+}
+
+// A file of an older version is laid out anew on save, and every record keeps what it held:
+// only the section saved changes.
+TEST_F(ConfigFileTest, AnOlderVersionIsLaidOutAnewOnSaveWithEveryRecordCarriedOver) {
+    MemoryFile file(OlderVersionFile());
     RecordStore store(registry);
     ASSERT_TRUE(config.SaveSectionTo(file, "p", store, kSectionRemote));
     const auto& bytes = file.Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 30), CurrentHeaderText(kVersion));
+    for (std::size_t i = 0; i < 71; ++i) {  // the template directory
+        EXPECT_EQ(Le(bytes, 416 + i * 160 + 16, 8), TemplateDirectory()[i].offset) << i;
+    }
+    EXPECT_TRUE(HoldsAt(bytes, kLinkOffset, Defaults(registry, 8)));
+    ExpectPatternsInTemplateLayout(bytes, {8});
+    EXPECT_TRUE(messages.Messages().empty());
+}
+
+// A file of this version whose directory lacks a record's entry is laid out anew when that
+// record is saved, instead of leaving it out; the other records are carried over.
+TEST_F(ConfigFileTest, ADirectoryWithoutTheSectionsEntryIsLaidOutAnew) {
+    auto original = FreshPanel();
+    const std::vector<std::uint8_t> layout(972, 0x4A);
+    std::copy(layout.begin(), layout.end(), original.begin() + kLayoutOffset);
+    PutLe(original, 260, 4, 70);  // no entry for the event list
+    MemoryFile file(original);
+    RecordStore store(registry);
+    ASSERT_TRUE(config.SaveSectionTo(file, "p", store, kSectionRemote));
+    EXPECT_EQ(file.Bytes(), original);  // the remote section has its entry: written in place
+
+    ASSERT_TRUE(config.SaveSectionTo(file, "p", store, kSectionEvents));
+    const auto& bytes = file.Bytes();
     ASSERT_EQ(bytes.size(), 337761u);
     EXPECT_EQ(Le(bytes, 260, 4), 71u);
+    EXPECT_EQ(Le(bytes, kEventEntry, 4), 9u);
+    EXPECT_TRUE(HoldsAt(bytes, kEventOffset, Defaults(registry, 9)));
     EXPECT_TRUE(HoldsAt(bytes, kLinkOffset, Defaults(registry, 8)));
-    for (std::size_t i = 11776; i < kLinkOffset; ++i) {
-        ASSERT_EQ(bytes[i], 0) << "at offset " << i;
-    }
-    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_TRUE(HoldsAt(bytes, kLayoutOffset, layout));
+
+    // An entry of another size than the record's is no place for it either.
+    auto shortEntry = FreshPanel();
+    PutLe(shortEntry, kEventEntry + 8, 4, 4000);
+    MemoryFile cut(shortEntry);
+    ASSERT_TRUE(config.SaveSectionTo(cut, "p", store, kSectionEvents));
+    EXPECT_EQ(Le(cut.Bytes(), kEventEntry + 8, 4), 4457u);
+    EXPECT_TRUE(HoldsAt(cut.Bytes(), kEventOffset, Defaults(registry, 9)));
 }
 
 TEST_F(ConfigFileTest, AnotherVersionLoadsThroughItsOwnDirectory) {
@@ -329,18 +435,21 @@ TEST_F(ConfigFileTest, DamagedFilesTakeTheFailurePathAndNeverReadOutOfBounds) {
          false, true},
         {"offset wraps", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, ~0ull - 10); }, true, false,
          true},
-        {"record size short", [](auto& b) { PutLe(b, kLinkEntry + 8, 4, 100); }, true, false,
-         true},
+        {"record size short", [](auto& b) { PutLe(b, kLinkEntry + 8, 4, 100); }, true, false, true},
         {"record size huge", [](auto& b) { PutLe(b, kLinkEntry + 8, 4, 0xFFFFFFFF); }, true, true,
          true},
-        {"last record past the end",
-         [](auto& b) { PutLe(b, kEventEntry + 16, 8, b.size() - 10); }, true, true, false},
+        {"last record past the end", [](auto& b) { PutLe(b, kEventEntry + 16, 8, b.size() - 10); },
+         true, true, false},
         {"records overlap", [](auto& b) { PutLe(b, kEventEntry + 16, 8, kLinkOffset + 8); }, true,
          true, true},
-        {"record inside the header", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 4); }, true,
-         true, true},
+        {"record inside the header", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 4); }, true, true,
+         true},
         // The link record is then read from the event record's bytes; the event entry is short.
-        {"kinds swapped", [](auto& b) { PutLe(b, kLinkEntry, 4, 9); PutLe(b, kEventEntry, 4, 8); },
+        {"kinds swapped",
+         [](auto& b) {
+             PutLe(b, kLinkEntry, 4, 9);
+             PutLe(b, kEventEntry, 4, 8);
+         },
          true, true, false},
         {"header text without its zero",
          [](auto& b) { std::fill(b.begin() + 21, b.begin() + 260, '9'); }, true, true, true},
@@ -368,21 +477,25 @@ TEST_F(ConfigFileTest, DamagedFilesTakeTheFailurePathAndNeverReadOutOfBounds) {
 }
 
 // A directory of the program's own version that a save cannot use without overwriting the
-// header, the directory or another record: the file is laid out anew instead.
+// header, the directory or another record: the file is laid out anew instead, and the records
+// the directory can still tell come along (the first slider's record here).
 TEST_F(ConfigFileTest, ADirectoryUnfitForWritingIsLaidOutAnew) {
     struct Case {
         const char* what;
         void (*damage)(std::vector<std::uint8_t>&);
+        bool sliderCarried;
     };
     const Case cases[] = {
-        {"record over the header", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 0); }},
-        {"record over the directory", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 1000); }},
-        {"records overlap", [](auto& b) { PutLe(b, kEventEntry + 16, 8, kLinkOffset + 8); }},
-        {"record past the end", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 1ull << 40); }},
-        {"entry size 200", [](auto& b) { PutLe(b, 264, 4, 200); }},
-        {"file cut", [](auto& b) { b.resize(20000); }},
+        {"record over the header", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 0); }, true},
+        {"record over the directory", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 1000); }, true},
+        {"records overlap", [](auto& b) { PutLe(b, kEventEntry + 16, 8, kLinkOffset + 8); }, true},
+        {"record past the end", [](auto& b) { PutLe(b, kLinkEntry + 16, 8, 1ull << 40); }, true},
+        {"file cut", [](auto& b) { b.resize(20000); }, true},
+        {"entry size 200", [](auto& b) { PutLe(b, 264, 4, 200); }, false},
     };
-    const auto intact = FreshPanel();
+    auto intact = FreshPanel();
+    const std::vector<std::uint8_t> slider(1492, 0x3C);
+    std::copy(slider.begin(), slider.end(), intact.begin() + 11776);
     for (const Case& c : cases) {
         auto bytes = intact;
         c.damage(bytes);
@@ -393,12 +506,13 @@ TEST_F(ConfigFileTest, ADirectoryUnfitForWritingIsLaidOutAnew) {
         EXPECT_TRUE(std::equal(intact.begin(), intact.begin() + 11776, file.Bytes().begin()))
             << c.what;
         EXPECT_TRUE(HoldsAt(file.Bytes(), kLinkOffset, Defaults(registry, 8))) << c.what;
+        EXPECT_EQ(HoldsAt(file.Bytes(), 11776, slider), c.sliderCarried) << c.what;
     }
 }
 
 // Records the writes that reach a file, and fails those at or past failFrom.
 class SpyFile final : public FileAccess {
-public:
+  public:
     explicit SpyFile(std::uint64_t failFrom = ~0ull) : failFrom_(failFrom) {}
     std::uint64_t Size() override { return inner.Size(); }
     std::size_t ReadAt(std::uint64_t offset, std::span<std::uint8_t> bytes) override {
@@ -413,7 +527,7 @@ public:
     MemoryFile inner;
     std::vector<std::pair<std::uint64_t, std::size_t>> writes;
 
-private:
+  private:
     std::uint64_t failFrom_;
 };
 
@@ -440,7 +554,7 @@ TEST_F(ConfigFileTest, AFailedWriteFailsTheSave) {
 
 // A section owner that reports what its routines were shown.
 class Probe final : public SectionRecords {
-public:
+  public:
     int SaveSectionRecords(int, RecordAccess&) override { return 1; }
     int LoadSectionRecords(int, RecordAccess& file) override {
         version = file.FileVersion();
@@ -454,8 +568,8 @@ public:
 };
 
 TEST_F(ConfigFileTest, RoutinesSeeTheFileVersionAndOnlyTheirSectionsKinds) {
-    auto bytes = HandMadeFile("ZENDA VIMO Version = V1.2.0.5", {{8, 1, 2120, 896}, {9, 1, 4457, 3016}},
-                              7473, 0);
+    auto bytes = HandMadeFile("ZENDA VIMO Version = V1.2.0.5",
+                              {{8, 1, 2120, 896}, {9, 1, 4457, 3016}}, 7473, 0);
     MemoryFile file(bytes);
     Probe probe;
     int result = 0;
@@ -472,7 +586,7 @@ TEST_F(ConfigFileTest, RoutinesSeeTheFileVersionAndOnlyTheirSectionsKinds) {
 }
 
 class ConfigFileOnDiskTest : public ConfigFileTest {
-protected:
+  protected:
     void SetUp() override {
         dir = std::filesystem::path(::testing::TempDir()) /
               ("vimo_config_" + std::to_string(::getpid()));

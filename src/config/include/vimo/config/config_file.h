@@ -21,12 +21,15 @@ class ConfigFile {
     explicit ConfigFile(support::MessageService& messages,
                         std::string programVersionText = support::ProgramVersionText());
 
-    // Writes one section into the file at path, creating it when absent. A new file, a file of
-    // another version and (after the user agreed to overwrite it) a file that is not a panel
-    // file are laid out anew: header, template directory and a zeroed record area. Otherwise the
-    // records go to the offsets of the file's own directory. Returns false when the file cannot
-    // be opened (after "Unable to create file:\n%s."), when the user refuses to overwrite, or
-    // when writing to the file fails; a record routine that finds no entry does not fail it.
+    // Writes one section into the file at path, creating it when absent. Otherwise the records
+    // go to the offsets of the file's own directory, except that the file is laid out anew
+    // (header and template directory) when it is new, of another version, not a panel file
+    // (after the user agreed to overwrite it), or has a directory that a save cannot use (see
+    // CheckWritableDirectory) or that lacks an entry of the section's records at its template
+    // size. A new layout carries every record the previous directory held into its place, so
+    // only the section's own records change. Returns false when the file cannot be opened
+    // (after "Unable to create file:\n%s."), when the user refuses to overwrite, or when
+    // writing to the file fails.
     bool SaveSection(SectionRecords& source, int sectionCode, const std::string& path);
 
     // Reads one section from the file at path, opened for reading only. Returns whether the file
@@ -44,6 +47,13 @@ class ConfigFile {
     bool LoadSectionFrom(FileAccess& file, const std::string& shownName,
                          SectionRecords& destination, int sectionCode, int& result);
 
+    // Messages about the file at path name shownPath instead (a save into a temporary file
+    // that takes the place of the user's file names the user's file).
+    void ShowPathAs(std::string path, std::string shownPath) {
+        actualPath_ = std::move(path);
+        shownPath_ = std::move(shownPath);
+    }
+
     // Set at construction: a file of another version then loads without a question.
     bool VersionConfirmed() const { return versionConfirmed_; }
     void SetVersionConfirmed(bool confirmed) { versionConfirmed_ = confirmed; }
@@ -54,12 +64,15 @@ class ConfigFile {
     unsigned FileVersionNumber() const { return fileVersionNumber_; }
 
   private:
-    bool LayOutAnew(FileAccess& file, PanelIndex& index);
+    bool LayOutAnew(FileAccess& file, const PanelIndex& previous, PanelIndex& index);
+    std::string ShownName(const std::string& path) const;
     void NoteFileVersion(const PanelIndex& index);
 
     support::MessageService& messages_;
     std::string programVersionText_;
     std::string headerText_;
+    std::string actualPath_;
+    std::string shownPath_;
     bool versionConfirmed_ = true;
     std::string fileVersionText_;
     unsigned fileVersionNumber_ = 0;

@@ -23,6 +23,13 @@ constexpr std::string_view kHeaderPrefix = "ZENDA VIMO Version = ";
 constexpr std::uint32_t kUserInputKind = 5;
 constexpr std::uint64_t kUserInputEndSize = 1764;
 
+// A graph settings record (kind 3) of a file older than version 1206 is longer than 3284 bytes:
+// after its first 2788 bytes come (entry size - 3284) extra bytes, then its 496-byte plot header.
+constexpr std::uint32_t kGraphSettingsKind = 3;
+constexpr unsigned kGraphExtraBytesBefore = 1206;
+constexpr std::size_t kGraphSettingsFront = 2788;
+constexpr std::size_t kGraphPlotHeaderSize = 496;
+
 // Section codes: the records that one owner saves and loads together.
 constexpr int kSectionWorkspace = 1;    // kind 6
 constexpr int kSectionRemote = 2;       // kind 8
@@ -92,6 +99,12 @@ std::string CurrentHeaderText(std::string_view programVersionText);
 
 // The version text of a header text: what follows the prefix (empty without the prefix).
 std::string_view FileVersionText(std::string_view headerText);
+
+// The record size of a kind in the template directory (0 for an unknown kind).
+std::uint32_t TemplateRecordSize(std::uint32_t kind);
+
+// Every record kind of the template, in directory order.
+std::span<const std::uint32_t> AllRecordKinds();
 
 // The keys of a kind in the template directory, in order (empty for an unknown kind).
 std::vector<std::uint32_t> TemplateKeys(std::uint32_t kind);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,16 @@ struct PanelIndex {
 // the reason in directoryProblem.
 records::Result<PanelIndex> ReadPanelIndex(FileAccess& file);
 
-// Whether records may be written at the offsets of this directory: every record must lie after
-// the directory and inside the file, and no two may overlap. Otherwise a save would overwrite the
-// header, the directory or another record, and the file is laid out anew instead.
+// Whether records may be written at the offsets of this directory: the file has a header and a
+// usable directory, every record lies after the directory and inside the file, and no two
+// overlap. Otherwise a save would overwrite the header, the directory or another record, and the
+// file is laid out anew instead. It is also what makes a file whole for loading: a file that
+// fails it is damaged (cut short, or its directory broken), and the error's message says how,
+// for the user. A missing entry is no damage: that record alone fails.
 records::Status CheckWritableDirectory(const PanelIndex& index);
+
+// Whether the directory has an entry of the template's record size for every key of the given
+// kinds; a save that found none would leave that record out of the file.
+records::Status CheckSectionEntries(const PanelIndex& index, std::span<const std::uint32_t> kinds);
 
 }  // namespace vimo::config

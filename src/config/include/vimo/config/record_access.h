@@ -69,6 +69,14 @@ class SectionRecords {
     virtual int LoadSectionRecords(int sectionCode, RecordAccess& file) = 0;
 };
 
+// The record of kind and key as this program lays it out (record.size() bytes, the template's
+// size of the kind): the bytes the file's entry holds, without the extra bytes a graph settings
+// record of a file older than version 1206 carries, and zeros for what the entry or the file
+// does not hold. Returns how many bytes came from the file (0 for a missing entry), so
+// record.size() means the record was read completely.
+std::size_t ReadRecordAsTemplate(RecordAccess& file, std::uint32_t kind, std::uint32_t key,
+                                 std::span<std::uint8_t> record);
+
 // Reads the record of a data class at its kind and the given key: true and record replaced when
 // all R::kSize bytes were read, false and record untouched otherwise.
 template <records::LayoutRecord R>
