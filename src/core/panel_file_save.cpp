@@ -106,7 +106,8 @@ bool FileReplacer::SyncDirectory(const std::string& directory) {
 }
 
 records::Result<std::unique_ptr<PanelFileSave>> PanelFileSave::Begin(const std::string& path,
-                                                                     FileReplacer& replacer) {
+                                                                     FileReplacer& replacer,
+                                                                     Start start) {
     auto followed = FollowLinks(path);
     if (!followed.ok()) {
         return followed.error();
@@ -115,16 +116,24 @@ records::Result<std::unique_ptr<PanelFileSave>> PanelFileSave::Begin(const std::
     const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
     // The existing file is opened first: it must be a regular file that can be read, and its
-    // permission bits carry over.
+    // permission bits and owner carry over.
     int existing = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    mode_t mode = NewFileMode();
+    Kept kept{NewFileMode(), std::nullopt};
     if (existing >= 0) {
         struct stat info {};
         if (::fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(existing);
             return CannotSave(path, "not a regular file");
         }
-        mode = info.st_mode & 07777;
+        // The rename would replace the file whatever its permissions say, so the user's right
+        // to write it (checked with the effective ids, as opening it for writing would) is
+        // checked here.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(existing);
+            return CannotSave(path, reason);
+        }
+        kept = {static_cast<mode_t>(info.st_mode & 07777), Owner{info.st_uid, info.st_gid}};
     } else if (errno != ENOENT) {
         return CannotSave(path, std::strerror(errno));
     }
@@ -138,8 +147,10 @@ records::Result<std::unique_ptr<PanelFileSave>> PanelFileSave::Begin(const std::
         }
         return CannotSave(path, reason);
     }
-    std::unique_ptr<PanelFileSave> save(new PanelFileSave(replacer, target.string(), pattern, fd));
-    const bool copied = existing < 0 || replacer.CopyContents(existing, fd);
+    std::unique_ptr<PanelFileSave> save(
+        new PanelFileSave(replacer, target.string(), pattern, fd, kept));
+    const bool copied =
+        existing < 0 || start == Start::kEmpty || replacer.CopyContents(existing, fd);
     const std::string reason = std::strerror(errno);
     if (existing >= 0) {
         ::close(existing);
@@ -147,18 +158,16 @@ records::Result<std::unique_ptr<PanelFileSave>> PanelFileSave::Begin(const std::
     if (!copied) {
         return CannotSave(path, reason);
     }
-    if (::fchmod(fd, mode) != 0) {
-        return CannotSave(path, std::strerror(errno));
-    }
     return save;
 }
 
 PanelFileSave::PanelFileSave(FileReplacer& replacer, std::string targetPath,
-                             std::string temporaryPath, int fd)
+                             std::string temporaryPath, int fd, Kept kept)
     : replacer_(replacer),
       targetPath_(std::move(targetPath)),
       temporaryPath_(std::move(temporaryPath)),
-      fd_(fd) {}
+      fd_(fd),
+      kept_(kept) {}
 
 PanelFileSave::~PanelFileSave() {
     if (!done_) {
@@ -179,7 +188,13 @@ bool PanelFileSave::Commit() {
     if (done_) {
         return false;
     }
-    const bool synced = replacer_.SyncFile(fd_);
+    // The temporary file stays the user's alone while it is written (the sections reopen it by
+    // its name); the target's owner and permissions go on it only now. Only a privileged user
+    // may give a file away: for anyone else the saved file stays theirs.
+    if (kept_.owner.has_value()) {
+        [[maybe_unused]] const int owned = ::fchown(fd_, kept_.owner->uid, kept_.owner->gid);
+    }
+    const bool synced = ::fchmod(fd_, kept_.mode) == 0 && replacer_.SyncFile(fd_);
     const int fd = fd_;
     fd_ = -1;
     // A close that fails may have lost written data (NFS reports it only here); the

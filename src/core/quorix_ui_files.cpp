@@ -1,6 +1,7 @@
 #include "vimo/config/config_file.h"
 #include "vimo/config/config_texts.h"
 #include "vimo/config/panel_format.h"
+#include "vimo/config/panel_index.h"
 #include "vimo/config/record_access.h"
 #include "vimo/core/core_texts.h"
 #include "vimo/core/quorix_ui.h"
@@ -87,14 +88,35 @@ bool CQUORIXUI::LoadLayoutBlock(const std::string& path, WorkspaceBlock& block) 
     return file.LoadSection(section, config::kSectionWorkspace, path, result) && result == 1;
 }
 
-bool CQUORIXUI::SavePanelSections(const std::string& path) {
+std::vector<int> CQUORIXUI::UnownedSections() const {
+    std::vector<int> sections;
+    if (panes_.control == nullptr) {
+        sections.insert(sections.end(), {config::kSectionSliders, config::kSectionBooleans});
+    }
+    if (panes_.input == nullptr) {
+        sections.push_back(config::kSectionInputs);
+    }
+    if (panes_.view == nullptr) {
+        sections.push_back(config::kSectionGraphs);
+    }
+    return sections;
+}
+
+bool CQUORIXUI::SavePanelSections(const std::string& path, const std::string& shownPath) {
     // After the first failure nothing more is written: the save is discarded as a whole, and
     // a second question about the same foreign file would only confuse.
     config::ConfigFile file(*services_.messages);
+    file.ShowPathAs(path, shownPath);
     for (PaneOperations* pane : {static_cast<PaneOperations*>(panes_.control.get()),
                                  static_cast<PaneOperations*>(panes_.input.get()),
                                  static_cast<PaneOperations*>(panes_.view.get())}) {
         if (pane != nullptr && !pane->SavePane(file, path)) {
+            return false;
+        }
+    }
+    // The records of the panes that do not exist go back as they were loaded.
+    for (const int section : UnownedSections()) {
+        if (!file.SaveSection(carriedRecords_, section, path)) {
             return false;
         }
     }
@@ -104,9 +126,16 @@ bool CQUORIXUI::SavePanelSections(const std::string& path) {
     inFile.inConfigFile = 1;
     SingleRecordSection<WorkspaceBlock> layout(inFile);
 
-    remote::RemoteSettings settings;
+    // The link holds port, baud rate, option bytes and the enable byte; the reserved areas are
+    // the record's own. Without a link the record is saved as it was loaded.
+    remote::RemoteSettings settings = remoteRecord_;
     if (remoteLink_ != nullptr) {
-        settings = remoteLink_->CurrentSettings();
+        const remote::RemoteSettings link = remoteLink_->CurrentSettings();
+        settings.comPort = link.comPort;
+        settings.baud = link.baud;
+        settings.reserved5 = link.reserved5;
+        settings.transmitOnChange = link.transmitOnChange;
+        settings.enableCommunication = link.enableCommunication;
     }
     SingleRecordSection<remote::RemoteSettings> remoteSection(settings);
     SingleRecordSection<automation::EventSequence> events(eventSequence_);
@@ -126,7 +155,8 @@ bool CQUORIXUI::SaveConfiguration(const std::string& path) {
     // The layout block names the file the user chose, not the temporary one.
     const std::string previousPath = workspace_.configPath;
     workspace_.configPath = support::CutUtf8Bytes(path, WorkspaceBlock::kPathFieldSize - 1);
-    const bool ok = SavePanelSections(save.value()->TemporaryPath()) && save.value()->Commit();
+    const bool ok =
+        SavePanelSections(save.value()->TemporaryPath(), path) && save.value()->Commit();
     if (!ok) {
         workspace_.configPath = previousPath;
         support::ShowMessage(*services_.messages, kTextNotSaved, support::kCaptionToolName,
@@ -134,6 +164,28 @@ bool CQUORIXUI::SaveConfiguration(const std::string& path) {
         return false;
     }
     window_.ShowConfigPath(path);
+    return true;
+}
+
+bool CQUORIXUI::CheckPanelBeforeLoad(config::FileAccess& file, const std::string& path) {
+    auto index = config::ReadPanelIndex(file);
+    if (!index.ok() && index.error().code == records::ErrorCode::kNotPanelFile) {
+        support::ShowMessage(*services_.messages, config::kTextNotPanelFile,
+                             support::kCaptionToolName,
+                             support::MB_OK | support::MB_ICONEXCLAMATION);
+        support::ShowMessage(*services_.messages, kTextNotLoaded, support::kCaptionToolName,
+                             support::MB_OK | support::MB_ICONEXCLAMATION);
+        return false;
+    }
+    const records::Status intact =
+        index.ok() ? config::CheckWritableDirectory(index.value()) : records::Status(index.error());
+    if (!intact.ok()) {
+        services_.messages->Show(support::FormatText(support::LoadText(kTextNotLoadedBecause),
+                                                     path + ": " + intact.error().message),
+                                 support::LoadText(support::kCaptionToolName),
+                                 support::MB_OK | support::MB_ICONEXCLAMATION);
+        return false;
+    }
     return true;
 }
 
@@ -145,6 +197,10 @@ bool CQUORIXUI::LoadConfiguration(const std::string& path, bool quiet) {
                 support::ShowFormattedMessage(*services_.messages, config::kTextUnableToImportFile,
                                               config::kTextFileImportError, path);
             }
+            return false;
+        }
+        // A damaged file is refused before any pane loads, so the panel stays as it was.
+        if (!CheckPanelBeforeLoad(*probe.value(), path)) {
             return false;
         }
     }
@@ -159,6 +215,11 @@ bool CQUORIXUI::LoadConfiguration(const std::string& path, bool quiet) {
             break;
         }
     }
+    CarriedRecords carried;
+    for (const int section : UnownedSections()) {
+        int result = 0;
+        ok = ok && file.LoadSection(carried, section, path, result);
+    }
     if (ok) {
         remote::RemoteSettings settings;
         SingleRecordSection<remote::RemoteSettings> section(settings);
@@ -167,7 +228,14 @@ bool CQUORIXUI::LoadConfiguration(const std::string& path, bool quiet) {
         if (accepted && result == 1 && remoteLink_ != nullptr) {
             remoteLink_->ApplySettings(settings);
         }
+        if (accepted) {
+            // A panel without the record saves the defaults.
+            remoteRecord_ = result == 1 ? settings : remote::RemoteSettings{};
+        }
         ok = accepted;
+    }
+    if (ok) {
+        carriedRecords_ = std::move(carried);
     }
     eventSequence_ = automation::EventSequence::Defaults(1);
     if (ok) {

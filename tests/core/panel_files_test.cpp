@@ -1,18 +1,22 @@
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tool_fixture.h"
 #include "vimo/config/panel_format.h"
 #include "vimo/core/core_texts.h"
 #include "vimo/records/record_layout.h"
+#include "vimo/remote/remote_settings.h"
 #include "vimo/support/strings.h"
 
 namespace vimo::core {
@@ -70,6 +74,60 @@ class FailingReplacer : public FileReplacer {
         return FileReplacer::Rename(from, to);
     }
 };
+
+// Runs body in a child process as a user without privileges and returns what it returned. Run
+// as root (as the tests and CI may be), where every file counts as writable, the child drops
+// to the unprivileged ids 65534 after the folder and its files were given to that user; run
+// as anyone else it stays that user. The child ends without destructors: only body's result
+// comes back.
+std::string RunWithoutPrivileges(const fs::path& folder, const std::function<std::string()>& body) {
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            EXPECT_EQ(::lchown(entry.path().c_str(), kNobody, kNobody), 0);
+        }
+    }
+    int channel[2];
+    if (::pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                     ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+            ::_exit(3);
+        }
+        const std::string result = body();
+        const bool sent = ::write(channel[1], result.data(), result.size()) ==
+                          static_cast<ssize_t>(result.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        result.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return result;
+}
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from,
+                                std::size_t to) {
+    return {bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to)};
+}
+
+// The records of the graphs and inputs (kinds 3, 4 and 5 from 38740, kind 7 from 260160) in the
+// template layout.
+constexpr std::pair<std::size_t, std::size_t> kUnownedRanges[] = {{38740, 259188},
+                                                                  {260160, 331184}};
+constexpr std::size_t kRemoteRecord = 331184;
 
 class PanelFilesTest : public ToolFixture {
   protected:
@@ -331,8 +389,8 @@ TEST_F(PanelFilesTest, ALoadAppliesTheRemoteSettingsAndTheAutomationButtonFollow
     EXPECT_EQ(tool->Window().ConfigField(), panel.string());
     EXPECT_EQ(PaneLog().Matching("control.LoadPane").size(), 1u);
 
-    // A file without the list (cut short) leaves the defaults: the button is off.
-    bytes.resize(333304);
+    // A file without the list (a directory of 70 entries) leaves the defaults: the button is off.
+    bytes[260] = 70;
     WriteBytes(panel, bytes);
     EXPECT_TRUE(tool->LoadConfiguration(panel, false));
     EXPECT_FALSE(tool->Window().Button(kButtonAutomation).enabled);
@@ -402,6 +460,165 @@ TEST_F(PanelFilesTest, YesToTheSaveQuestionRunsTheSaveDialog) {
     EXPECT_EQ(tool->QueryTerminate(), support::S_OK);
     EXPECT_TRUE(fs::exists(directory / "exit.vimo"));
     EXPECT_EQ(dialogs.Requests().at(0).mode, support::FileDialogMode::kSave);
+}
+
+// Without an input and a view pane nobody owns the graph and input records, and without a link
+// nobody owns the remote settings: they are saved as they were loaded, also into a new file.
+TEST_F(PanelFilesTest, RecordsNobodyOwnsAreSavedAsTheyWereLoadedIntoEveryFile) {
+    panes->makeInput = false;
+    panes->makeView = false;
+    Start();
+    const fs::path fresh = directory / "fresh.vimo";
+    const fs::path panel = directory / "panel.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(fresh));
+    auto bytes = ReadBytes(fresh);
+    for (const auto& [from, to] : kUnownedRanges) {
+        for (std::size_t i = from; i < to; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(i % 251 + 1);
+        }
+    }
+    remote::RemoteSettings settings;
+    settings.comPort = 4;
+    settings.baud = 57600;
+    settings.reserved72.fill(0x77);
+    const auto remote = records::EncodeRecord(settings);
+    std::copy(remote.begin(), remote.end(), bytes.begin() + kRemoteRecord);
+    WriteBytes(panel, bytes);
+
+    ASSERT_TRUE(tool->LoadConfiguration(panel, false));
+    const fs::path copy = directory / "copy.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(copy));
+    const auto saved = ReadBytes(copy);
+    ASSERT_EQ(saved.size(), bytes.size());
+    for (const auto& [from, to] : kUnownedRanges) {
+        EXPECT_EQ(Slice(saved, from, to), Slice(bytes, from, to)) << from;
+    }
+    EXPECT_EQ(Slice(saved, kRemoteRecord, kRemoteRecord + 2120), remote);
+
+    // The next panel loaded brings its own: here the defaults of a new one.
+    ASSERT_TRUE(tool->LoadConfiguration(fresh, false));
+    ASSERT_TRUE(tool->SaveConfiguration(copy));
+    const auto again = ReadBytes(copy);
+    const auto defaults = ReadBytes(fresh);
+    for (const auto& [from, to] : kUnownedRanges) {
+        EXPECT_EQ(Slice(again, from, to), Slice(defaults, from, to)) << from;
+    }
+    EXPECT_EQ(Slice(again, kRemoteRecord, kRemoteRecord + 2120),
+              records::EncodeRecord(remote::RemoteSettings{}));
+    EXPECT_EQ(Texts(), std::vector<std::string>{});
+}
+
+TEST_F(PanelFilesTest, TheLinksSettingsGoIntoTheLoadedRemoteRecordAndItsReservedBytesStay) {
+    remoteLink = std::make_shared<FakeRemoteLink>();
+    Start();
+    const fs::path panel = directory / "remote.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    auto bytes = ReadBytes(panel);
+    remote::RemoteSettings loaded;
+    loaded.baud = 57600;
+    loaded.reserved5 = 9;
+    loaded.reserved8.fill(0x11);
+    loaded.reserved72.fill(0x77);
+    const auto encoded = records::EncodeRecord(loaded);
+    std::copy(encoded.begin(), encoded.end(), bytes.begin() + kRemoteRecord);
+    WriteBytes(panel, bytes);
+    ASSERT_TRUE(tool->LoadConfiguration(panel, false));
+    // A link holds only its port, rate, option and enable bytes; the user chose another rate and
+    // port since.
+    remoteLink->settings.reserved8.fill(0);
+    remoteLink->settings.reserved72.fill(0);
+    remoteLink->settings.baud = 9600;
+    remoteLink->settings.comPort = 2;
+
+    ASSERT_TRUE(tool->SaveConfiguration(directory / "copy.vimo"));
+    const auto copy = ReadBytes(directory / "copy.vimo");
+    remote::RemoteSettings saved;
+    ASSERT_TRUE(records::DecodeRecord(std::span(copy).subspan(kRemoteRecord, 2120), saved));
+    remote::RemoteSettings expected = loaded;
+    expected.baud = 9600;
+    expected.comPort = 2;
+    EXPECT_EQ(saved, expected);
+}
+
+// A file that is not whole is refused before any pane loads: the panel stays as it was, and
+// the message names the file and what is wrong with it.
+TEST_F(PanelFilesTest, ADamagedFileIsRefusedBeforeAnyPaneLoadsAndSaysWhatIsWrong) {
+    Start();
+    const fs::path good = directory / "good.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(good));
+    const auto panel = ReadBytes(good);
+    ASSERT_TRUE(tool->LoadConfiguration(good, false));
+    auto entrySize200 = panel;
+    entrySize200[264] = 200;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"empty.vimo", {}, "the file is shorter than the 416-byte header"},
+        {"text.vimo",
+         {'h', 'e', 'l', 'l', 'o', '\n'},
+         "the file is shorter than the 416-byte header"},
+        {"first1000.vimo", Slice(panel, 0, 1000),
+         "the header gives 71 directory entries, more than the file holds"},
+        {"cut.vimo", Slice(panel, 0, 200000),
+         "directory entry 53 (kind 5, key 505) at offset 194640 reaches past the end of the file "
+         "(200000 bytes)"},
+        {"entries.vimo", entrySize200, "the header gives directory entries of 200 bytes, not 160"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.Clear();
+        PaneLog().Clear();
+        const fs::path path = directory / c.name;
+        WriteBytes(path, c.bytes);
+        EXPECT_FALSE(tool->LoadConfiguration(path, true));
+        EXPECT_EQ(Texts(), std::vector<std::string>{
+                               "The specified configuration file was not loaded successfully. \n" +
+                               path.string() + ": " + c.problem});
+        EXPECT_EQ(PaneLog().Lines(), std::vector<std::string>{});
+        EXPECT_EQ(tool->Workspace().configPath, good.string());
+        EXPECT_EQ(tool->Window().ConfigField(), good.string());
+    }
+}
+
+// The save refuses a file the user may not write, although the rename of the temporary file
+// could replace it, and names the user's file, never the temporary one.
+TEST_F(PanelFilesTest, ASaveRefusesAFileTheUserMayNotWriteAndNamesIt) {
+    Start();
+    const fs::path panel = directory / "readonly.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    const auto original = ReadBytes(panel);
+    ASSERT_EQ(::chmod(panel.c_str(), 0444), 0);
+    const fs::path locked = directory / "locked";
+    fs::create_directory(locked);
+    const fs::path inLocked = locked / "new.vimo";
+    messages.Clear();
+
+    const std::string outcome = RunWithoutPrivileges(directory, [&] {
+        // A folder the user may not write holds no new file either.
+        if (::chmod(locked.c_str(), 0555) != 0) {
+            return std::string("chmod failed");
+        }
+        std::string result = tool->SaveConfiguration(panel) ? "saved" : "refused";
+        result += tool->SaveConfiguration(inLocked) ? " saved" : " refused";
+        for (const auto& text : Texts()) {
+            result += "|" + text;
+        }
+        return result;
+    });
+    EXPECT_EQ(outcome, "refused refused|Unable to create file:\n" + panel.string() +
+                           ".|Unable to create file:\n" + inLocked.string() + ".");
+    ASSERT_EQ(::chmod(locked.c_str(), 0755), 0);
+    EXPECT_EQ(ReadBytes(panel), original);
+    struct stat info {};
+    ASSERT_EQ(::stat(panel.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_FALSE(fs::exists(inLocked));
+    std::vector<std::string> left = Leftovers();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"locked", "readonly.vimo"}));
 }
 
 }  // namespace

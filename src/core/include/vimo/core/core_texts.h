@@ -11,6 +11,8 @@ constexpr int kTextAskSaveBeforeExit = 63000;
 constexpr int kTextNotSaved = 63001;
 constexpr int kTextNotLoaded = 63002;
 constexpr int kTextFileFilterName = 63003;
+// kTextNotLoaded with the file and what is wrong with it on a second line.
+constexpr int kTextNotLoadedBecause = 63004;
 
 // Texts of the tool menu.
 constexpr int kTextMenuVimo = 63100;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vimo/automation/event_sequence.h"
+#include "vimo/core/carried_records.h"
 #include "vimo/core/pane_operations.h"
 #include "vimo/core/panel_file_save.h"
 #include "vimo/core/realtime_requests.h"
@@ -183,8 +184,13 @@ class CQUORIXUI final : public host::IToolPlugin,
     void UpdateRemoteButtons(bool enabled);
     void UpdateAutomationButton();
 
-    // The panel files.
-    bool SavePanelSections(const std::string& path);
+    // The panel files. The sections are written into the file at path; messages name shownPath.
+    bool SavePanelSections(const std::string& path, const std::string& shownPath);
+    // The sections of the pane's records that the program saves and loads itself because the
+    // pane does not exist.
+    std::vector<int> UnownedSections() const;
+    // Whether the file at path is whole (after its open succeeded); otherwise says what is wrong.
+    bool CheckPanelBeforeLoad(config::FileAccess& file, const std::string& path);
     bool LoadLayoutBlock(const std::string& path, WorkspaceBlock& block);
     void AfterFileDialog();
     std::shared_ptr<host::IToolWindowHost> WindowHost() const;
@@ -207,6 +213,11 @@ class CQUORIXUI final : public host::IToolPlugin,
     PaneSet panes_;
     std::shared_ptr<RemoteLinkPort> remoteLink_;
     automation::EventSequence eventSequence_;
+    // The records of the last panel loaded that nobody else owns, and its remote settings
+    // record, both written back by every save (the link, when there is one, puts its settings
+    // into the record).
+    CarriedRecords carriedRecords_;
+    remote::RemoteSettings remoteRecord_;
     std::shared_ptr<RealtimeRequests> realtime_;
     ToolWindowState window_;
     WorkspaceBlock workspace_;
