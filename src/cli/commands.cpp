@@ -7,12 +7,15 @@ namespace {
 
 constexpr Command kCommands[] = {
     {"new", "[--force] FILE", "write a panel file with every known record at its defaults", RunNew},
-    {"dump", "FILE", "print a panel file's header, directory and records as JSON", RunDump},
+    {"dump", "FILE",
+     "print a panel file's header, directory and records as JSON: all that can be read of it, "
+     "with exit status 1 when the file is damaged",
+     RunDump},
     {"pack", "FILE.json -o FILE.vimo", "build a panel file from such JSON", RunPack},
     {"sim",
      "symbols [--tree[=globals|scalars|arrays|registers]] | run --ms N [--set NAME=VALUE...] "
      "[--read NAME...] | session PANEL.vimo [--run-ms N] [--refresh] [--dump-controls] "
-     "[--answer ok|yes|no|cancel]",
+     "[--answer ok|yes|no|cancel] [--save OUT.vimo]",
      "list the simulated program's symbols (or the symbol tree with full names), or run it N "
      "simulated ms and print values",
      RunSim},

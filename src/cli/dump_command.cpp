@@ -3,6 +3,7 @@
 #include "command.h"
 #include "panel_records.h"
 #include "vimo/config/file_access.h"
+#include "vimo/config/panel_index.h"
 #include "vimo/config/panel_json.h"
 
 namespace vimo::cli {
@@ -52,6 +53,14 @@ int RunDump(std::span<const std::string> args) {
     const std::string text = dump.value().dump(2) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
         return Fail("dump", "cannot write the dump");
+    }
+    // What could be read is printed; a damaged file still ends in failure, as the program
+    // refuses to load it, so that scripts notice.
+    auto index = config::ReadPanelIndex(*file.value());
+    const records::Status intact =
+        index.ok() ? config::CheckWritableDirectory(index.value()) : records::Status(index.error());
+    if (!intact.ok()) {
+        return Fail("dump", path + ": the file is damaged: " + intact.error().message);
     }
     return 0;
 }

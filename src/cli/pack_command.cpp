@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -6,6 +5,7 @@
 #include "panel_records.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_json.h"
+#include "vimo/core/panel_file_save.h"
 #include "vimo/support/version.h"
 
 namespace vimo::cli {
@@ -40,19 +40,21 @@ int RunPack(std::span<const std::string> args) {
     if (!bytes.ok()) {
         return Fail("pack", input + ": " + bytes.error().message);
     }
-    // Written beside the target first, so a failed write never leaves half a panel under its name.
-    const std::string partial = output + ".partial";
+    // Written into a new temporary file beside the target, which replaces it only when all of
+    // it was written, so a failed write never leaves half a panel under its name.
+    core::FileReplacer replacer;
+    auto save = core::PanelFileSave::Begin(output, replacer, core::PanelFileSave::Start::kEmpty);
+    if (!save.ok()) {
+        return Fail("pack", save.error().message);
+    }
     {
-        auto out = config::OpenPanelFile(partial, config::OpenMode::kReadWrite);
-        const bool written = out.ok() && out.value()->Resize(0) &&
-                             out.value()->WriteAt(0, bytes.value()) == bytes.value().size();
-        if (!written) {
-            std::remove(partial.c_str());
-            return Fail("pack", "cannot write " + partial);
+        auto out =
+            config::OpenPanelFile(save.value()->TemporaryPath(), config::OpenMode::kReadWrite);
+        if (!out.ok() || out.value()->WriteAt(0, bytes.value()) != bytes.value().size()) {
+            return Fail("pack", "cannot write " + output);
         }
     }
-    if (std::rename(partial.c_str(), output.c_str()) != 0) {
-        std::remove(partial.c_str());
+    if (!save.value()->Commit()) {
         return Fail("pack", "cannot write " + output);
     }
     return 0;

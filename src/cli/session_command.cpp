@@ -1,5 +1,5 @@
 // vimo-cli sim session: a panel file in the plug-in object on the simulated target, run, halted
-// and (optionally) refreshed as the toolbar would, without a display.
+// and (optionally) refreshed as the toolbar would, and saved again, without a display.
 
 #include <charconv>
 #include <cstdio>
@@ -29,6 +29,7 @@ struct SessionOptions {
     long long runMs = 100;
     bool refresh = false;
     bool dumpControls = false;
+    std::string save;  // where the panel is saved after the session; empty: not saved
     std::optional<support::MessageAnswer> answer;
 };
 
@@ -73,6 +74,11 @@ bool ParseOptions(std::span<const std::string> args, SessionOptions& options) {
             options.refresh = true;
         } else if (arg == "--dump-controls") {
             options.dumpControls = true;
+        } else if (arg == "--save" && i + 1 < args.size() && options.save.empty()) {
+            options.save = args[++i];
+            if (options.save.empty()) {
+                return false;
+            }
         } else if (arg == "--answer" && i + 1 < args.size()) {
             const std::string& answer = args[++i];
             if (answer == "ok") {
@@ -234,6 +240,10 @@ int RunSimSession(std::span<const std::string> args) {
         rig.Command(core::kButtonRefresh);
     }
     PrintControls(rig.Tool(), options.dumpControls);
+    // The whole panel, as the desktop program's Save As writes it.
+    if (!options.save.empty() && !rig.Tool().SaveConfiguration(options.save)) {
+        return Fail(kName, "the panel was not saved to " + options.save);
+    }
     return 0;
 }
 

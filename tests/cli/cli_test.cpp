@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,10 +37,13 @@ class CliTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Runs vimo-cli with arguments (paths of this test only, so no quoting is needed).
-    Outcome Run(const std::string& arguments) {
-        const std::string command = std::string(VIMO_CLI) + " " + arguments + " >" +
-                                    (dir_ / "out").string() + " 2>" + (dir_ / "err").string();
+    // Runs vimo-cli with arguments (paths of this test only, so no quoting is needed), after
+    // the shell commands of prefix (such as a limit) and under the wrapper (such as setpriv).
+    Outcome Run(const std::string& arguments, const std::string& prefix = {},
+                const std::string& wrapper = {}) {
+        const std::string command = prefix + " " + wrapper + " " + std::string(VIMO_CLI) + " " +
+                                    arguments + " >" + (dir_ / "out").string() + " 2>" +
+                                    (dir_ / "err").string();
         Outcome o;
         const int raw = std::system(command.c_str());
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -45,6 +52,22 @@ class CliTest : public ::testing::Test {
         return o;
     }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    // The files of the folder besides the captured output.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "out" && name != "err") {
+                names.push_back(name);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static unsigned Mode(const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+    }
     static std::string Golden() {
         const char* data = std::getenv("VIMO_TEST_DATA");
         return std::string(data ? data : "tests/data") + "/panels/golden.vimo";
@@ -135,6 +158,82 @@ TEST_F(CliTest, SimSymbolsTreePrintsFullNamesAsASelectionReadsThem) {
     EXPECT_EQ(registers.out.find("\nsetpoint "), std::string::npos);
 
     EXPECT_EQ(Run("sim symbols --tree=everything").status, 2);
+}
+
+// new --force and pack -o write into a new temporary file beside the target, which replaces it
+// only when all of it was written: a write that fails (here past a file-size limit) leaves the
+// previous file as it was and nothing else behind, the target keeps its mode, and a file that
+// happens to carry the target's name with ".partial" is not touched.
+TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
+    ASSERT_EQ(Run("new " + Path("a.vimo")).status, 0);
+    std::ofstream(Path("empty.json")) << "{}";
+    ASSERT_EQ(Run("pack " + Path("empty.json") + " -o " + Path("p.vimo")).status, 0);
+    std::ofstream(Path("p.vimo.partial")) << "not mine";
+    ASSERT_EQ(::chmod(Path("a.vimo").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(Path("p.vimo").c_str(), 0604), 0);
+    const std::string panel = ReadAll(Path("a.vimo"));
+
+    const std::string limit = "trap '' XFSZ; ulimit -f 64;";  // 32 KiB, less than a panel
+    EXPECT_EQ(Run("new --force " + Path("a.vimo"), limit).status, 1);
+    EXPECT_EQ(Run("pack " + Path("empty.json") + " -o " + Path("p.vimo"), limit).status, 1);
+    EXPECT_EQ(ReadAll(Path("a.vimo")), panel);
+    EXPECT_EQ(ReadAll(Path("p.vimo")), panel);
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
+
+    EXPECT_EQ(Run("new --force " + Path("a.vimo")).status, 0);
+    EXPECT_EQ(Run("pack " + Path("empty.json") + " -o " + Path("p.vimo")).status, 0);
+    EXPECT_EQ(Mode(Path("a.vimo")), 0640u);
+    EXPECT_EQ(Mode(Path("p.vimo")), 0604u);
+    EXPECT_EQ(ReadAll(Path("p.vimo.partial")), "not mine");
+    EXPECT_EQ(Files(),
+              (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
+}
+
+// A file the user may not write is refused, although replacing it by a rename would succeed.
+// The tests may run as root, who may write every file: then vimo-cli runs as the unprivileged
+// user 65534 (setpriv), to whom the folder and its files are given first.
+TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
+    ASSERT_EQ(Run("new " + Path("a.vimo")).status, 0);
+    std::ofstream(Path("empty.json")) << "{}";
+    const std::string panel = ReadAll(Path("a.vimo"));
+    ASSERT_EQ(::chmod(Path("a.vimo").c_str(), 0444), 0);
+    std::string wrapper;
+    if (::geteuid() == 0) {
+        wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+        for (const std::string& path : {dir_.string(), Path("a.vimo"), Path("empty.json")}) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+        }
+    }
+    for (const std::string& command : {"new --force " + Path("a.vimo"),
+                                       "pack " + Path("empty.json") + " -o " + Path("a.vimo")}) {
+        SCOPED_TRACE(command);
+        const Outcome refused = Run(command, {}, wrapper);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find(Path("a.vimo") + ": Permission denied"), std::string::npos)
+            << refused.err;
+        EXPECT_EQ(ReadAll(Path("a.vimo")), panel);
+        EXPECT_EQ(Mode(Path("a.vimo")), 0444u);
+        EXPECT_EQ(Files(), (std::vector<std::string>{"a.vimo", "empty.json"}));
+    }
+}
+
+// dump prints all it can read of a damaged file, then fails, as its help says.
+TEST_F(CliTest, DumpPrintsWhatItCanReadOfADamagedFileAndExitsOne) {
+    const std::string golden = ReadAll(Golden());
+    std::ofstream(Path("cut.vimo"), std::ios::binary) << golden.substr(0, 1000);
+    const Outcome cut = Run("dump " + Path("cut.vimo"));
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.out.find("\"versionText\": \"ZENDA VIMO Version = V1.10.0.5\""),
+              std::string::npos)
+        << cut.out;
+    EXPECT_NE(cut.out.find("\"directoryProblem\""), std::string::npos);
+    EXPECT_NE(cut.err.find("vimo-cli dump: " + Path("cut.vimo") +
+                           ": the file is damaged: the header gives 71 directory entries, more "
+                           "than the file holds\n"),
+              std::string::npos)
+        << cut.err;
+    EXPECT_NE(Run("--help").out.find("exit status 1 when the file is damaged"), std::string::npos);
 }
 
 }  // namespace

@@ -89,4 +89,85 @@ TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
     EXPECT_EQ(Cli("sim session").status, 2);
 }
 
+fs::path TempPath(const std::string& name) {
+    return fs::temp_directory_path() / ("vimo-session-" + std::to_string(::getpid()) + "-" + name);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A damaged panel fails on the file itself, before any run, and the message says what is wrong.
+TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
+    const std::string example = ReadFile(kExample);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"empty.vimo", "", "the file is shorter than the 416-byte header"},
+        {"text.vimo", "setpoint=800\n", "the file is shorter than the 416-byte header"},
+        {"first1000.vimo", example.substr(0, 1000),
+         "the header gives 71 directory entries, more than the file holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path panel = TempPath(c.name);
+        WriteFile(panel, c.bytes);
+        const Outcome o = Cli("sim session " + panel.string() + " --answer ok");
+        EXPECT_EQ(o.status, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err,
+                  "VIMO - Vimolux: The specified configuration file was not loaded "
+                  "successfully. \n" +
+                      panel.string() + ": " + c.problem + "\nvimo-cli sim session: the panel " +
+                      panel.string() + " was not loaded\n");
+        fs::remove(panel);
+    }
+}
+
+// --save writes the whole panel after the session, as Save As does; the records no part of
+// the program owns (graphs, inputs: no pane yet; the remote settings: no link) come back as
+// they were loaded.
+TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
+    std::string json = ReadFile(fs::path(VIMO_EXAMPLES) / "session.json");
+    const std::string hex(64, 'a');  // 32 bytes of 0xAA
+    std::string extra;
+    for (const char* record :
+         {R"({"kind": 3, "key": 2, "hex": ["HEX", "00", "HEX"]})",
+          R"({"kind": 4, "key": 7, "hex": ["HEX"]})",
+          R"({"kind": 5, "key": 305, "hex": ["01", "HEX"]})",
+          R"({"kind": 7, "key": 4, "hex": ["HEX"]})",
+          R"({"kind": 8, "key": 1, "hex": ["04c0e1000000010100", "HEX", "HEX", "HEX"]})"}) {
+        std::string text = record;
+        for (std::size_t at; (at = text.find("HEX")) != std::string::npos;) {
+            text.replace(at, 3, hex);
+        }
+        extra += ",\n    " + text;
+    }
+    json.insert(json.rfind(']'), extra);
+    const fs::path source = TempPath("carried.json");
+    const fs::path panel = TempPath("carried.vimo");
+    const fs::path saved = TempPath("saved.vimo");
+    WriteFile(source, json);
+    ASSERT_EQ(Cli("pack " + source.string() + " -o " + panel.string()).status, 0);
+
+    const Outcome o =
+        Cli("sim session " + panel.string() + " --run-ms 30 --save " + saved.string());
+    ASSERT_EQ(o.status, 0) << o.err;
+    const std::string before = ReadFile(panel);
+    const std::string after = ReadFile(saved);
+    ASSERT_EQ(after.size(), 337761u);
+    // Kinds 3, 4 and 5 from 38740, kind 7 and 8 from 260160 up to the event list.
+    EXPECT_TRUE(before.compare(38740, 259188 - 38740, after, 38740, 259188 - 38740) == 0);
+    EXPECT_TRUE(before.compare(260160, 333304 - 260160, after, 260160, 333304 - 260160) == 0);
+    EXPECT_NE(before.substr(331184, 8), std::string(8, '\0'));
+    // The layout block names the saved file.
+    EXPECT_NE(after.find(saved.string()), std::string::npos);
+    for (const fs::path& path : {source, panel, saved}) {
+        fs::remove(path);
+    }
+}
+
 }  // namespace
