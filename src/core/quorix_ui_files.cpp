@@ -91,7 +91,8 @@ bool CQUORIXUI::LoadLayoutBlock(const std::string& path, WorkspaceBlock& block) 
 std::vector<int> CQUORIXUI::UnownedSections() const {
     std::vector<int> sections;
     if (panes_.control == nullptr) {
-        sections.insert(sections.end(), {config::kSectionSliders, config::kSectionBooleans});
+        sections.push_back(config::kSectionSliders);
+        sections.push_back(config::kSectionBooleans);
     }
     if (panes_.input == nullptr) {
         sections.push_back(config::kSectionInputs);
