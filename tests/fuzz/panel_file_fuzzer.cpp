@@ -1,6 +1,8 @@
-// Feeds arbitrary bytes to the panel-file loader as a read-only file and loads every section
-// into a store of every registered record kind, the way opening a panel does. Questions are
-// answered Yes, so files of other versions are read through their own directory too.
+// Feeds arbitrary bytes to the panel-file loader as a read-only file: the check a load makes
+// before any pane reads, then every section into a store of every registered record kind, the
+// way opening a panel does. Then one section is saved over a copy, so that a new layout
+// carries the records of whatever directory the bytes hold. Questions are answered Yes, so
+// files of other versions are read through their own directory too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 #include "vimo/config/config_file.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_format.h"
+#include "vimo/config/panel_index.h"
 #include "vimo/config/record_store.h"
 #include "vimo/core/panel_records.h"
 
@@ -40,11 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AnsweringMessageService messages;
     vimo::config::ConfigFile panel(messages);
     panel.SetVersionConfirmed(size > 0 && (data[0] & 1) != 0);
-    vimo::config::MemoryFile file(std::vector<std::uint8_t>(data, data + size), true);
+    std::vector<std::uint8_t> bytes(data, data + size);
+    vimo::config::MemoryFile file(bytes, true);
+    if (auto index = vimo::config::ReadPanelIndex(file); index.ok()) {
+        vimo::config::CheckWritableDirectory(index.value());
+    }
     vimo::config::RecordStore store(Registry());
     for (const int section : vimo::config::AllSectionCodes()) {
         int result = 0;
         panel.LoadSectionFrom(file, "fuzz.vimo", store, section, result);
     }
+    const auto sections = vimo::config::AllSectionCodes();
+    vimo::config::MemoryFile copy(std::move(bytes));
+    panel.SaveSectionTo(copy, "fuzz.vimo", store, sections[size % sections.size()]);
     return 0;
 }
