@@ -56,10 +56,7 @@ int RunDump(std::span<const std::string> args) {
     }
     // What could be read is printed; a damaged file still ends in failure, as the program
     // refuses to load it, so that scripts notice.
-    auto index = config::ReadPanelIndex(*file.value());
-    const records::Status intact =
-        index.ok() ? config::CheckWritableDirectory(index.value()) : records::Status(index.error());
-    if (!intact.ok()) {
+    if (const records::Status intact = config::CheckPanelIntact(*file.value()); !intact.ok()) {
         return Fail("dump", path + ": the file is damaged: " + intact.error().message);
     }
     return 0;

@@ -116,6 +116,11 @@ records::Status CheckWritableDirectory(const PanelIndex& index) {
     return {};
 }
 
+records::Status CheckPanelIntact(FileAccess& file) {
+    auto index = ReadPanelIndex(file);
+    return index.ok() ? CheckWritableDirectory(index.value()) : records::Status(index.error());
+}
+
 records::Status CheckSectionEntries(const PanelIndex& index, std::span<const std::uint32_t> kinds) {
     for (const std::uint32_t kind : kinds) {
         const std::uint32_t size = TemplateRecordSize(kind);

@@ -91,6 +91,16 @@ std::optional<std::uint32_t> BooleanControl::StateFromValue(std::uint64_t value)
     return std::nullopt;
 }
 
+bool BooleanControl::TakeReadValue(std::uint64_t value) {
+    const auto state = StateFromValue(value);
+    if (!state) {
+        return false;
+    }
+    settings.state = *state;
+    unread = false;
+    return true;
+}
+
 BooleanWrite BooleanControl::WriteKind() const {
     if (settings.dataSize == boolean_code::kBit1) {
         return BooleanWrite::BitMerge;

@@ -894,8 +894,7 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
                 Slider& slider = sliders_[i];
                 if (slider.TakesPart() && slider.settings.allowRefresh != 0 &&
                     selected(slider.settings.controlId) && translated_[i] == block.address) {
-                    slider.ShowValue(ValueFromTarget(slider.settings, value));
-                    slider.unread = false;
+                    slider.TakeReadValue(ValueFromTarget(slider.settings, value));
                     ++applied;
                 }
                 BooleanControl& boolean = booleans_[i];
@@ -910,10 +909,7 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
                         word = (static_cast<std::uint64_t>(boolean.CurrentValue().value) & ~mask) |
                                ((word & mask) == mask ? mask : 0);
                     }
-                    if (const auto state = boolean.StateFromValue(word)) {
-                        b.state = *state;
-                        boolean.unread = false;
-                    }
+                    boolean.TakeReadValue(word);
                     boolean.ApplySettings();
                     ++applied;
                 }

@@ -42,8 +42,7 @@ bool ReadSlider(Slider& slider, const TransferRoad& road) {
         binding.value = before;
         return false;
     }
-    slider.ShowValue(ValueFromTarget(slider.settings, binding.value));
-    slider.unread = false;
+    slider.TakeReadValue(ValueFromTarget(slider.settings, binding.value));
     return true;
 }
 
@@ -82,10 +81,7 @@ bool ReadBoolean(BooleanControl& boolean, const TransferRoad& road) {
     binding.value = static_cast<std::uint64_t>(boolean.CurrentValue().value);
     const bool done = ReadWrapped(binding, road, boolean.ReadsMerged());
     if (done) {
-        if (const auto state = boolean.StateFromValue(binding.value)) {
-            boolean.settings.state = *state;
-            boolean.unread = false;
-        }
+        boolean.TakeReadValue(binding.value);
     }
     boolean.ApplySettings();
     return done;

@@ -183,6 +183,11 @@ void Slider::ShowValue(std::int64_t value) {
     }
 }
 
+void Slider::TakeReadValue(std::int64_t value) {
+    ShowValue(value);
+    unread = false;
+}
+
 void Slider::UpdateRunTimeIndication(bool running, bool realtimeAvailable) {
     trackbar.SetRunTimeMode(false);
     if (!TakesPart() || !running) {

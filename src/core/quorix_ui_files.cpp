@@ -169,25 +169,23 @@ bool CQUORIXUI::SaveConfiguration(const std::string& path) {
 }
 
 bool CQUORIXUI::CheckPanelBeforeLoad(config::FileAccess& file, const std::string& path) {
-    auto index = config::ReadPanelIndex(file);
-    if (!index.ok() && index.error().code == records::ErrorCode::kNotPanelFile) {
+    const records::Status intact = config::CheckPanelIntact(file);
+    if (intact.ok()) {
+        return true;
+    }
+    if (intact.error().code == records::ErrorCode::kNotPanelFile) {
         support::ShowMessage(*services_.messages, config::kTextNotPanelFile,
                              support::kCaptionToolName,
                              support::MB_OK | support::MB_ICONEXCLAMATION);
         support::ShowMessage(*services_.messages, kTextNotLoaded, support::kCaptionToolName,
                              support::MB_OK | support::MB_ICONEXCLAMATION);
-        return false;
-    }
-    const records::Status intact =
-        index.ok() ? config::CheckWritableDirectory(index.value()) : records::Status(index.error());
-    if (!intact.ok()) {
+    } else {
         services_.messages->Show(support::FormatText(support::LoadText(kTextNotLoadedBecause),
                                                      path + ": " + intact.error().message),
                                  support::LoadText(support::kCaptionToolName),
                                  support::MB_OK | support::MB_ICONEXCLAMATION);
-        return false;
     }
-    return true;
+    return false;
 }
 
 bool CQUORIXUI::LoadConfiguration(const std::string& path, bool quiet) {

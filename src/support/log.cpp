@@ -114,24 +114,14 @@ void ConfigureLogFromEnvironment() {
 }
 
 std::string FormatLogLine(const XLogged& error, const std::tm& localTime) {
-    const std::string time = TimeText(localTime);
-    const std::string file = FileNameOf(error.SourceFile());
-    const auto code = static_cast<unsigned>(error.Code());
-
-    char line[kMaxLineLength + 1];
-    int length = 0;
-    if (error.Signature().empty()) {
-        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d\n", time.c_str(), code,
-                               file.c_str(), error.Line());
-    } else {
-        length = std::snprintf(line, sizeof line, "%s 0x%08X \"%s\":%d \"%s\"\n", time.c_str(),
-                               code, file.c_str(), error.Line(), error.Signature().c_str());
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(error.Code()));
+    std::string line = TimeText(localTime) + " " + code + " \"" + FileNameOf(error.SourceFile()) +
+                       "\":" + std::to_string(error.Line());
+    if (!error.Signature().empty()) {
+        line += " \"" + error.Signature() + "\"";
     }
-    std::string text(line);
-    if (length > static_cast<int>(kMaxLineLength)) {
-        text.back() = '\n';
-    }
-    return text;
+    return CapLine(line + "\n");
 }
 
 std::string FormatMessageLogLine(const std::string& caption, const std::string& text,

@@ -4,6 +4,7 @@
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/component_entry.h"
 #include "vimo/core/quorix_ui.h"
+#include "vimo/core/standard_panes.h"
 #include "vimo/fakes/counting_wait_cursor.h"
 #include "vimo/fakes/fake_scheduler.h"
 #include "vimo/fakes/recording_panes.h"
@@ -17,10 +18,11 @@ namespace sim = backends::sim;
 using std::chrono::milliseconds;
 
 // The plug-in object in the headless host on the simulated target, with a stepped clock for
-// both the target and the tool window's timers, and recording panes.
-class SimSessionTest : public ::testing::Test {
+// both the target and the tool window's timers, and the panes of the given factory.
+template <class Factory>
+class SimulatedToolTest : public ::testing::Test {
   protected:
-    explicit SimSessionTest(sim::DebugToolKind kind = sim::DebugToolKind::Simulator)
+    explicit SimulatedToolTest(sim::DebugToolKind kind = sim::DebugToolKind::Simulator)
         : simulator(Config(kind), clock, session.Dispatch()) {
         session.AttachDebugger(simulator.DebuggerServices(), simulator.ProjectServices());
         const auto entry = QuorixComponentEntry([this] {
@@ -47,7 +49,7 @@ class SimSessionTest : public ::testing::Test {
         ASSERT_EQ(session.LoadTool(plugin), support::S_OK);
         tool = std::dynamic_pointer_cast<CQUORIXUI>(plugin);
         ASSERT_NE(tool, nullptr);
-        panes->control->writeResult = 1;
+        ASSERT_NE(panes->control, nullptr);
     }
     void TearDown() override { session.UnloadTool(true); }
 
@@ -70,9 +72,19 @@ class SimSessionTest : public ::testing::Test {
     fakes::ScriptedFileDialogService dialogs;
     fakes::FakeScheduler scheduler;
     fakes::CountingWaitCursor cursor;
-    std::shared_ptr<fakes::RecordingPaneFactory> panes =
-        std::make_shared<fakes::RecordingPaneFactory>();
+    std::shared_ptr<Factory> panes = std::make_shared<Factory>();
     std::shared_ptr<CQUORIXUI> tool;
+};
+
+// With recording panes.
+class SimSessionTest : public SimulatedToolTest<fakes::RecordingPaneFactory> {
+  protected:
+    using SimulatedToolTest::SimulatedToolTest;
+
+    void SetUp() override {
+        SimulatedToolTest::SetUp();
+        panes->control->writeResult = 1;
+    }
 };
 
 TEST_F(SimSessionTest, TheHeadlessHostsPlacementMakesTheWindowInformationValid) {
@@ -214,6 +226,116 @@ TEST_F(ProbeSessionTest, ARealtimeReadAllRunsTheChainThroughTheHostsEventThread)
     tool->OnCommand(kButtonRunHalt);
     Step(1);
     EXPECT_FALSE(tool->Realtime().HasWorker());
+}
+
+// The program's own panes, keeping the control pane for the test.
+class ProgramPaneFactory final : public PaneFactory {
+  public:
+    std::shared_ptr<ControlPaneOperations> CreateControlPane(const PaneContext& context) override {
+        control =
+            std::dynamic_pointer_cast<ControlPaneAdapter>(standard.CreateControlPane(context));
+        return control;
+    }
+    std::shared_ptr<InputPaneOperations> CreateInputPane(const PaneContext&) override {
+        return nullptr;
+    }
+    std::shared_ptr<ViewPaneOperations> CreateViewPane(const PaneContext&) override {
+        return nullptr;
+    }
+
+    StandardPaneFactory standard;
+    std::shared_ptr<ControlPaneAdapter> control;
+};
+
+// The program's own control pane in the plug-in object, in the headless host on the simulated
+// target (whose data memory ends at 0x7FFF), the clock stepped with the tool window's timers.
+class RunCycleOnTheSimulatorTest : public SimulatedToolTest<ProgramPaneFactory> {
+  protected:
+    controls::ControlPane& Pane() { return panes->control->Pane(); }
+    // Enables slider n and accepts its property page for a signed 16-bit variable, bound to the
+    // symbol or (empty) to the absolute address.
+    void BindSlider(std::uint32_t n, const std::string& symbol, std::uint32_t address = 0) {
+        Pane().EnableCheckClicked(controls::ColumnKind::Slider, n, true);
+        for (controls::SliderSettings copy : Pane().SliderSheetCopies()) {
+            if (copy.number != n) {
+                continue;
+            }
+            copy.configured = 1;
+            copy.lowerLimit = copy.minValue = -1000;
+            copy.upperLimit = copy.maxValue = 1000;
+            if (symbol.empty()) {
+                copy.addressSource = controls::slider_code::kDataAddress;
+                copy.binding.startAddress = copy.variableAddress = address;
+                copy.binding.elementSize = 2;
+            } else {
+                ASSERT_TRUE(panes->control->Catalogue().Resolve(symbol, copy.binding));
+                copy.symbolName = symbol;
+                copy.variableAddress = copy.binding.startAddress;
+            }
+            Pane().ApplySliderSheet({copy});
+        }
+    }
+    std::int16_t Signed16(const std::string& name) {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(simulator.ReadVariable(name, bytes).Ok()) << name;
+        return static_cast<std::int16_t>(bytes.at(0) | bytes.at(1) << 8);
+    }
+};
+
+// The demo program starts with setpoint 500.
+TEST_F(RunCycleOnTheSimulatorTest, BindingSliderThreeToTheSetpointAndPressingRunKeepsTheSetpoint) {
+    BindSlider(3, "setpoint");
+    EXPECT_EQ(Pane().SliderView(3).valueText, "500");
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    ASSERT_TRUE(simulator.IsRunning());
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(Signed16("setpoint"), 500);
+}
+
+TEST_F(RunCycleOnTheSimulatorTest, AControlThatCannotBeWrittenIsNamedAndTheRunDoesNotStart) {
+    BindSlider(3, "setpoint");
+    BindSlider(1, "", 0x9000);
+    Pane().SliderMoved(1, -43);  // the user sets 42 where nothing can be written
+    Pane().SliderMoved(3, -11);  // and 10 into the setpoint
+    ASSERT_TRUE(messages.Messages().empty());
+
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    const auto shown = messages.Messages().at(0);
+    EXPECT_EQ(shown.text,
+              "Unable to write the following variables to the target:\n0x9000 (Slider 1)");
+    EXPECT_EQ(shown.caption, "VIMO - Vimolux");
+    EXPECT_EQ(shown.style, support::MB_OK | support::MB_ICONSTOP);
+    EXPECT_EQ(Signed16("setpoint"), 10);  // the others were written
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_EQ(simulator.Ticks(), 0u);
+    EXPECT_FALSE(tool->TargetRunning());
+    EXPECT_FALSE(tool->RealtimeAvailable());
+    EXPECT_EQ(tool->Window().ToolbarState(), kToolbarHalted);
+    EXPECT_EQ(tool->Window().RunButtonText(), kRunButtonRun);
+    EXPECT_TRUE(tool->Window().Button(kButtonRefresh).enabled);
+    EXPECT_EQ(cursor.Depth(), 0);
+
+    // A run the host starts is halted again, with the same message.
+    std::shared_ptr<host::IDebugTool> debugTool;
+    ASSERT_EQ(simulator.DebuggerServices()->GetDebugTool(debugTool), support::S_OK);
+    debugTool->Run();
+    Step(5);
+    EXPECT_EQ(messages.Messages().size(), 2u);
+    EXPECT_FALSE(simulator.IsRunning());
+    EXPECT_FALSE(tool->TargetRunning());
+    EXPECT_EQ(tool->Window().ToolbarState(), kToolbarHalted);
+    EXPECT_EQ(tool->Window().RunButtonText(), kRunButtonRun);
+
+    // Without that control the run goes on.
+    Pane().EnableCheckClicked(controls::ColumnKind::Slider, 1, false);
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    EXPECT_EQ(messages.Messages().size(), 2u);
+    EXPECT_TRUE(simulator.IsRunning());
+    EXPECT_EQ(tool->Window().RunButtonText(), kRunButtonHalt);
 }
 
 }  // namespace

@@ -45,9 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panel.SetVersionConfirmed(size > 0 && (data[0] & 1) != 0);
     std::vector<std::uint8_t> bytes(data, data + size);
     vimo::config::MemoryFile file(bytes, true);
-    if (auto index = vimo::config::ReadPanelIndex(file); index.ok()) {
-        vimo::config::CheckWritableDirectory(index.value());
-    }
+    vimo::config::CheckPanelIntact(file);
     vimo::config::RecordStore store(Registry());
     for (const int section : vimo::config::AllSectionCodes()) {
         int result = 0;

@@ -43,6 +43,11 @@ records::Result<PanelIndex> ReadPanelIndex(FileAccess& file);
 // for the user. A missing entry is no damage: that record alone fails.
 records::Status CheckWritableDirectory(const PanelIndex& index);
 
+// Whether the file can be loaded whole: it has the panel prefix (else kNotPanelFile), can be read
+// (else kIoError) and passes CheckWritableDirectory. The one check of every reader that refuses a
+// damaged file (the load, the dump).
+records::Status CheckPanelIntact(FileAccess& file);
+
 // Whether the directory has an entry of the template's record size for every key of the given
 // kinds; a save that found none would leave that record out of the file.
 records::Status CheckSectionEntries(const PanelIndex& index, std::span<const std::uint32_t> kinds);

@@ -59,6 +59,9 @@ class BooleanControl {
     // trueValue, then falseValue. A bit field compares what was read of its field (all mask
     // bits set or not) with what each value writes (a value > 0 sets the field).
     std::optional<std::uint32_t> StateFromValue(std::uint64_t value) const;
+    // A value read from the variable: the state follows StateFromValue and `unread` is cleared
+    // when the value stands for a state; otherwise nothing changes. Returns whether it did.
+    bool TakeReadValue(std::uint64_t value);
 
     BooleanWrite WriteKind() const;
     // Reads with the bit merge (Bit1 and bit fields).

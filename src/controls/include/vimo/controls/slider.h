@@ -73,6 +73,9 @@ class Slider {
     // Takes a value (read from the target): stored as it is, the trackbar set to its position
     // (clamped to the range) and the text showing it.
     void ShowValue(std::int64_t value);
+    // ShowValue for a value read from the variable: the slider now shows the program's value,
+    // which clears `unread`.
+    void TakeReadValue(std::int64_t value);
 
     // The run-state notice for this slider (enabled and configured ones only).
     void UpdateRunTimeIndication(bool running, bool realtimeAvailable);
