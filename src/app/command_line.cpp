@@ -31,6 +31,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
         const int qtValues = QtOptionValues(argument);
+        if (argument == "-platform") {
+            result.platformGiven = true;
+        }
         if (qtValues >= 0) {
             i += static_cast<std::size_t>(qtValues);
             continue;
@@ -67,7 +70,21 @@ std::string UsageText() {
            "Environment:\n"
            "  VIMO_LOG          append the tool's errors and every message it gives to this file\n"
            "  VIMO_LOG_HEADER   first line of a new log file (default: \"VIMO - Vimolux error "
-           "log\")\n";
+           "log\")\n"
+           "  DISPLAY, WAYLAND_DISPLAY  the display the window opens on; without one run vimo\n"
+           "                    under xvfb-run, or with QT_QPA_PLATFORM=offscreen\n";
+}
+
+std::string MissingDisplayText(const CommandLine& line, const char* (*getenv)(const char*)) {
+    const auto set = [getenv](const char* name) {
+        const char* value = getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (line.platformGiven || set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
+        return {};
+    }
+    return "vimo: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
+           "run it under xvfb-run, or with QT_QPA_PLATFORM=offscreen to run without showing it";
 }
 
 }  // namespace vimo::app

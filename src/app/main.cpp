@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,12 @@ int main(int argc, char** argv) {
             return 2;
         case vimo::app::CommandLine::Action::kStart:
             break;
+    }
+    if (const std::string missing = vimo::app::MissingDisplayText(
+            line, [](const char* name) -> const char* { return std::getenv(name); });
+        !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName("vimo");

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "command_line.h"
 
@@ -11,6 +17,65 @@ TEST(CommandLine, HelpExplainsTheLogVariables) {
     const std::string usage = UsageText();
     EXPECT_NE(usage.find("\n  VIMO_LOG "), std::string::npos) << usage;
     EXPECT_NE(usage.find("\n  VIMO_LOG_HEADER "), std::string::npos) << usage;
+}
+
+const char* NoEnvironment(const char*) {
+    return nullptr;
+}
+
+const char* OnlyEmptyDisplay(const char* name) {
+    return std::string_view(name) == "DISPLAY" ? "" : nullptr;
+}
+
+const char* X11Display(const char* name) {
+    return std::string_view(name) == "DISPLAY" ? ":0" : nullptr;
+}
+
+const char* WaylandDisplay(const char* name) {
+    return std::string_view(name) == "WAYLAND_DISPLAY" ? "wayland-0" : nullptr;
+}
+
+const char* OffscreenPlatform(const char* name) {
+    return std::string_view(name) == "QT_QPA_PLATFORM" ? "offscreen" : nullptr;
+}
+
+TEST(CommandLine, ADisplayIsNeededUnlessAPlatformIsChosen) {
+    struct Case {
+        const char* (*environment)(const char*);
+        std::vector<std::string> arguments;
+        bool missing;
+    };
+    const Case cases[] = {
+        {NoEnvironment, {}, true},      {OnlyEmptyDisplay, {}, true},
+        {X11Display, {}, false},        {WaylandDisplay, {}, false},
+        {OffscreenPlatform, {}, false}, {NoEnvironment, {"-platform", "offscreen"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = MissingDisplayText(ParseCommandLine(c.arguments), c.environment);
+        EXPECT_EQ(!text.empty(), c.missing) << text;
+        if (c.missing) {
+            EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
+            EXPECT_NE(text.find("xvfb-run"), std::string::npos) << text;
+            EXPECT_NE(text.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(CommandLine, TheProgramWithoutADisplaySaysSoAndExits) {
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VIMO_PROGRAM +
+        " 2>&1 </dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    EXPECT_EQ(output, MissingDisplayText({}, NoEnvironment) + "\n");
 }
 
 }  // namespace
