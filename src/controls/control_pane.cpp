@@ -653,6 +653,7 @@ bool ControlPane::SliderCommand(std::uint32_t number, std::uint32_t identifier, 
         const bool done = slider != nullptr && slider->TakesPart() &&
                           slider->settings.controlId == identifier && slider->Step(command);
         if (done) {
+            changedSinceListed_[number - 1] = true;
             WriteOne(identifier, pending);
         }
         return done;
@@ -669,6 +670,7 @@ bool ControlPane::BooleanCommand(std::uint32_t number, std::uint32_t identifier,
             boolean != nullptr && boolean->TakesPart() && boolean->settings.controlId == identifier;
         if (done) {
             boolean->OnButtonClicked(command == kCommandOn);
+            changedSinceListed_[kColumnCount + number - 1] = true;
             WriteOne(identifier, pending);
         }
         return done;
@@ -863,8 +865,9 @@ bool ControlPane::SaveControls(config::ConfigFile& file, const std::string& path
 
 // ---- Real time ----------------------------------------------------------------------------
 
-std::vector<host::MemoryItem> ControlPane::RealtimeReadList() const {
+std::vector<host::MemoryItem> ControlPane::RealtimeReadList() {
     const std::lock_guard lock(mutex_);
+    changedSinceListed_.fill(false);
     std::vector<host::MemoryItem> blocks;
     for (std::size_t i = 0; i < kColumnCount; ++i) {
         const Slider& slider = sliders_[i];
@@ -893,14 +896,16 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
             for (std::size_t i = 0; i < kColumnCount; ++i) {
                 Slider& slider = sliders_[i];
                 if (slider.TakesPart() && slider.settings.allowRefresh != 0 &&
-                    selected(slider.settings.controlId) && translated_[i] == block.address) {
+                    selected(slider.settings.controlId) && translated_[i] == block.address &&
+                    !held_[i] && !changedSinceListed_[i]) {
                     slider.TakeReadValue(ValueFromTarget(slider.settings, value));
                     ++applied;
                 }
                 BooleanControl& boolean = booleans_[i];
                 BooleanSettings& b = boolean.settings;
                 if (boolean.TakesPart() && b.allowRefresh != 0 && selected(b.controlId) &&
-                    translated_[kColumnCount + i] == block.address) {
+                    translated_[kColumnCount + i] == block.address &&
+                    !changedSinceListed_[kColumnCount + i]) {
                     std::uint64_t word = value & 0xFFFFFFFFu;
                     if (boolean.ReadsMerged()) {
                         // The same merge as a refresh, so that the other bits of the word do not
@@ -967,6 +972,8 @@ void ControlPane::SliderMouseMove(std::uint32_t number, bool insideChannel, bool
     Operate([&](Pending&) {
         if (Slider* slider = FindSlider(number)) {
             slider->trackbar.OnMouseMove(insideChannel, leftButtonDown);
+            // The thumb is grabbed: a read must not pull it from under the pointer.
+            held_[number - 1] = held_[number - 1] || (insideChannel && leftButtonDown);
         }
     });
 }
@@ -976,6 +983,8 @@ void ControlPane::SliderMoved(std::uint32_t number, std::int32_t position) {
         if (Slider* slider = FindSlider(number)) {
             slider->trackbar.SetPosition(position);
             slider->ValueText(true);
+            held_[number - 1] = true;
+            changedSinceListed_[number - 1] = true;
         }
     });
 }
@@ -983,6 +992,9 @@ void ControlPane::SliderMoved(std::uint32_t number, std::int32_t position) {
 void ControlPane::SliderLeftButtonUp(std::uint32_t number, bool insideChannel) {
     Operate([&](Pending&) {
         if (Slider* slider = FindSlider(number)) {
+            // The release writes the value; a read listed before it holds the old one.
+            changedSinceListed_[number - 1] = changedSinceListed_[number - 1] || held_[number - 1];
+            held_[number - 1] = false;
             slider->trackbar.OnLeftButtonUp(insideChannel);
         }
     });
@@ -991,6 +1003,8 @@ void ControlPane::SliderLeftButtonUp(std::uint32_t number, bool insideChannel) {
 void ControlPane::SliderKeyUp(std::uint32_t number, SliderKey key) {
     Operate([&](Pending&) {
         if (Slider* slider = FindSlider(number)) {
+            changedSinceListed_[number - 1] = changedSinceListed_[number - 1] || held_[number - 1];
+            held_[number - 1] = false;
             slider->trackbar.OnKeyUp(key);
         }
     });
@@ -1010,6 +1024,7 @@ void ControlPane::BooleanClicked(std::uint32_t number, bool nowPressed) {
         // The button of a disabled column cannot be pressed.
         if (boolean != nullptr && boolean->settings.enabled != 0) {
             boolean->OnButtonClicked(nowPressed);
+            changedSinceListed_[kColumnCount + number - 1] = true;
             WriteOne(boolean->settings.controlId, pending);
         }
     });

@@ -42,6 +42,7 @@ void CQUORIXUI::SetConfigModified() {
 std::shared_ptr<CQUORIXUI> CQUORIXUI::Create(ToolServices services) {
     auto tool = std::shared_ptr<CQUORIXUI>(new CQUORIXUI(std::move(services)));
     tool->realtime_ = std::make_shared<RealtimeRequests>(*tool->services_.scheduler, tool->poster_);
+    tool->live_ = std::make_unique<LiveReader>(*tool->services_.scheduler, *tool->realtime_);
     return tool;
 }
 
@@ -191,6 +192,7 @@ support::HResult CQUORIXUI::Terminate() {
 }
 
 void CQUORIXUI::ReleaseHost() {
+    live_->SetTargetReadable(false);
     realtime_->Close();
     for (support::TimerId id :
          {kTimerRemoteWatchdog, kTimerRuntimeReset, kTimerRuntimeHalt, kTimerRuntimeRun}) {

@@ -57,12 +57,14 @@ support::HResult CQUORIXUI::OnEvent(std::shared_ptr<host::IHostObject>, std::uin
             break;
         case host::kEventHaltReset3:
             targetRunning_ = false;
+            live_->SetTargetReadable(false);
             window_.ShowRunButton(kRunButtonRun);
             ApplyToolbarState(kToolbarDisabled);
             break;
         case host::kEventHaltReset4:
         case host::kEventHaltReset6:
             targetRunning_ = false;
+            live_->SetTargetReadable(false);
             SendToPanes(code == host::kEventHaltReset4 ? kPaneMessageReset : kPaneMessageLoaded);
             if (panes_.view != nullptr) {
                 panes_.view->ResetGraphData();
@@ -207,12 +209,14 @@ bool CQUORIXUI::PrepareRun() {
     }
     targetRunning_ = true;
     startedByTool_ = true;
+    live_->SetTargetReadable(realtimeAvailable_);
     return true;
 }
 
 // The toolbar already shows a running target when the preparation gives up; without this a run
 // the host never started would leave Refresh and Exit disabled and the session open.
 void CQUORIXUI::AbandonRun() {
+    live_->SetTargetReadable(false);
     realtime_->Close();
     realtimeAvailable_ = false;
     window_.ShowRunButton(kRunButtonRun);
@@ -236,6 +240,7 @@ void CQUORIXUI::ProcessHalt() {
     if (panes_.control != nullptr) {
         panes_.control->NotifyRunState(false, false);
     }
+    live_->SetTargetReadable(false);
     realtime_->Close();
     realtimeAvailable_ = false;
     ApplyToolbarState(kToolbarHalted);
@@ -260,6 +265,7 @@ void CQUORIXUI::RunOrHalt() {
         }
         debugTool_->Halt();
         targetRunning_ = false;
+        live_->SetTargetReadable(false);
         return;
     }
     if (PrepareRun()) {
@@ -302,13 +308,18 @@ void CQUORIXUI::RealtimeReadAll() {
     if (!targetRunning_ || !realtimeAvailable_) {
         return;
     }
-    if (realtime_->Pending()) {
+    // A live read in flight is no reason to refuse: the user's request waits for it.
+    if (realtime_->UserRequestPending()) {
         support::ShowMessage(*services_.messages, kTextRealtimeRequestPending,
                              support::kCaptionToolName,
                              support::MB_OK | support::MB_ICONEXCLAMATION);
         return;
     }
     realtime_->ReadAll();
+}
+
+void CQUORIXUI::SetLiveView(bool on) {
+    live_->SetEnabled(on);
 }
 
 void CQUORIXUI::RemoteTransmitAll() {

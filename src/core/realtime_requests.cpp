@@ -80,6 +80,7 @@ void RealtimeRequests::Close() {
     worker_.End();
     ++generation_;
     scheduler_.Kill(kTimerRealtimeRetry);
+    readAllWaiting_ = false;
     EndChain();
     if (memory_ != nullptr && support::Succeeded(memory_->CloseSession(session_))) {
         memory_.reset();
@@ -88,27 +89,56 @@ void RealtimeRequests::Close() {
 }
 
 void RealtimeRequests::ReadAll() {
+    if (pending_ && origin_ == Origin::kLive) {
+        if (accepted_) {
+            // Its answer is on the way; the host is not asked for a second read meanwhile.
+            readAllWaiting_ = true;
+            return;
+        }
+        // Still waiting for a retry: the user's request goes in its place.
+        scheduler_.Kill(kTimerRealtimeRetry);
+    }
+    readAllWaiting_ = false;
     pending_ = true;
+    origin_ = Origin::kUser;
     graph_ = kAllGraphs;
     StartRequest(kRequestGraphs, false);
 }
 
 void RealtimeRequests::ReadGraph(int chartId) {
     pending_ = true;
+    origin_ = Origin::kGraph;
     graph_ = chartId;
     graphEvent_->Reset();
     StartRequest(kRequestGraphs, true);
+}
+
+void RealtimeRequests::ReadControls() {
+    if (pending_) {
+        return;
+    }
+    pending_ = true;
+    origin_ = Origin::kLive;
+    graph_ = kAllGraphs;
+    StartRequest(kRequestControls, true);
 }
 
 void RealtimeRequests::EndChain() {
     pending_ = false;
     // A single-graph request that read nothing or was dropped is over too: its waiter must not
     // sit out its whole time-out.
-    if (single_) {
+    if (origin_ == Origin::kGraph) {
         graphEvent_->Set();
     }
     addresses_.clear();
     sizes_.clear();
+}
+
+void RealtimeRequests::FinishChain() {
+    EndChain();
+    if (readAllWaiting_) {
+        ReadAll();
+    }
 }
 
 void RealtimeRequests::StartRequest(int kind, bool single) {
@@ -131,6 +161,7 @@ void RealtimeRequests::StartRequest(int kind, bool single) {
                 sizes_[i] = items[i].size;
             }
             attempts_ = 0;
+            accepted_ = false;
             Attempt();
             return;
         }
@@ -138,7 +169,7 @@ void RealtimeRequests::StartRequest(int kind, bool single) {
             break;
         }
     }
-    EndChain();
+    FinishChain();
 }
 
 void RealtimeRequests::Attempt() {
@@ -149,6 +180,7 @@ void RealtimeRequests::Attempt() {
         support::Succeeded(memory_->SubmitRead(session_, addresses_, sizes_, completion))) {
         addresses_.clear();
         sizes_.clear();
+        accepted_ = true;
         worker_.Start();
         return;
     }
@@ -161,7 +193,7 @@ void RealtimeRequests::Attempt() {
         return;
     }
     // Dropped: the chain ends, so that the next read-all is taken again.
-    EndChain();
+    FinishChain();
 }
 
 void RealtimeRequests::OnBlocks(std::uint64_t generation, std::vector<host::RealtimeBlock> blocks) {
@@ -210,7 +242,7 @@ void RealtimeRequests::StepDone(std::uint64_t generation) {
         return;
     }
     if (single_ || kind_ >= kRequestInputs) {
-        EndChain();
+        FinishChain();
         return;
     }
     StartRequest(kind_ + 1, false);

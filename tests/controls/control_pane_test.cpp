@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -621,6 +623,53 @@ TEST(ControlPaneRealtime, ReadListAndBlocksUseTranslatedAddressesSlidersFirst) {
     EXPECT_EQ(f.pane->ApplyRealtimeBlocks(344, next), 1);
     EXPECT_EQ(f.pane->SliderView(2).valueText, "-5");
     EXPECT_EQ(f.pane->BooleanView(1).buttonText, "OFF");
+}
+
+// Each step: what the user does after the read list was taken, then the blocks arrive.
+TEST(ControlPaneRealtime, AReadShowsValuesWithoutWritingAndLeavesTheValueUnderTheUsersHand) {
+    FakeHostPane f;
+    f.ConfigureSlider(1, {.symbol = "speed", .lower = -100, .upper = 100}, f.symbols);
+    f.ConfigureBoolean(1, {.symbol = "mode", .size = boolean_code::kBits8, .trueValue = 5},
+                       f.symbols);
+    ASSERT_EQ(f.pane->WriteControlsHost(0), 2);
+    const std::size_t writes = f.Writes().size();
+    // The program holds speed 7 and mode 5 (ON) at every read.
+    const std::vector<host::RealtimeBlock> program{{0x900, {0x07, 0x00}}, {0x920, {0x05}}};
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int applied;
+        const char* slider;
+        const char* boolean;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, 2, "7", "ON"},
+        {"the thumb grabbed", [&] { f.pane->SliderMouseMove(1, true, true); }, 1, "7", "ON"},
+        {"dragged while held", [&] { f.pane->SliderMoved(1, 9); }, 1, "-10", "ON"},
+        {"still held", [] {}, 1, "-10", "ON"},
+        {"released", [&] { f.pane->SliderLeftButtonUp(1, true); }, 1, "-10", "ON"},
+        {"after the release", [] {}, 2, "7", "ON"},
+        {"key moves it",
+         [&] {
+             f.pane->SliderMoved(1, 19);
+             f.pane->SliderKeyUp(1, SliderKey::Up);
+         },
+         1, "-20", "ON"},
+        {"button clicked", [&] { f.pane->BooleanClicked(1, false); }, 1, "7", "OFF"},
+        {"after the click", [] {}, 2, "7", "ON"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(f.pane->RealtimeReadList().size(), 2u);
+        step.act();
+        const std::size_t userWrites = f.Writes().size();
+        EXPECT_EQ(f.pane->ApplyRealtimeBlocks(-1, program), step.applied);
+        EXPECT_EQ(f.Writes().size(), userWrites) << "a read writes nothing";
+        EXPECT_EQ(f.pane->SliderView(1).valueText, step.slider);
+        EXPECT_EQ(f.pane->BooleanView(1).buttonText, step.boolean);
+    }
+    EXPECT_EQ(f.Writes().size(), writes + 3) << "the user's release, key and click";
 }
 
 TEST(ControlPaneRealtime, TheWorkerAppliesBlocksWhileTheInterfaceThreadWorks) {

@@ -5,6 +5,7 @@
 
 #include "tool_fixture.h"
 #include "vimo/core/core_texts.h"
+#include "vimo/core/live_reader.h"
 #include "vimo/core/realtime_worker.h"
 #include "vimo/support/strings.h"
 
@@ -161,6 +162,122 @@ TEST_F(RealtimeTest, HaltEndsTheWorkerAndALateCompletionIsDropped) {
     host.realtime->Complete(0, 1);
     EXPECT_FALSE(scheduler.WaitForPosted(milliseconds(50)));
     EXPECT_TRUE(PaneLog().Matching("control.ApplyRealtimeBlocks").empty());
+}
+
+// The "Live" view: the controls read again and again while the target runs.
+class LiveTest : public RealtimeTest {
+  protected:
+    // Running with real-time memory; every pane reads one block.
+    void StartWithReads() {
+        StartRunning();
+        View().script.realtimeReads = {{0x100, 4}};
+        Control().script.realtimeReads = {{0x200, 2}};
+        Input().script.realtimeReads = {{0x300, 1}};
+    }
+    // Steps time by 5 ms slices, answering every read as soon as the host has it.
+    void AnswerFor(int ms) {
+        for (int done = 0; done < ms; done += 5) {
+            while (answered_ < host.realtime->Requests().size()) {
+                CompleteAndHandBack(answered_++);
+            }
+            scheduler.Advance(milliseconds(5));
+        }
+    }
+    std::vector<std::vector<std::uint32_t>> AddressesFrom(std::size_t first) const {
+        std::vector<std::vector<std::uint32_t>> addresses;
+        const auto requests = host.realtime->Requests();
+        for (std::size_t i = first; i < requests.size(); ++i) {
+            addresses.push_back(requests[i].addresses);
+        }
+        return addresses;
+    }
+
+    std::size_t answered_ = 0;
+};
+
+TEST_F(LiveTest, WhileOnTheControlsAreReadAtLeast30TimesASecondUntilTheHalt) {
+    StartWithReads();
+    AnswerFor(1000);
+    EXPECT_FALSE(tool->LiveView()) << "off by default";
+    EXPECT_TRUE(host.realtime->Requests().empty());
+
+    tool->SetLiveView(true);
+    ASSERT_EQ(host.realtime->Requests().size(), 1u) << "the first read at once";
+    AnswerFor(1000);
+    const auto reads = AddressesFrom(0);
+    EXPECT_GE(reads.size(), 30u);
+    EXPECT_EQ(reads, std::vector<std::vector<std::uint32_t>>(reads.size(), {0x200}))
+        << "the controls only";
+    EXPECT_EQ(PaneLog().Matching("control.ApplyRealtimeBlocks").size(), answered_);
+    EXPECT_TRUE(PaneLog().Matching("view.RealtimeReadList").empty());
+    EXPECT_TRUE(messages.Messages().empty());
+
+    // A read the host holds is not asked for again.
+    const std::size_t held = host.realtime->Requests().size();
+    scheduler.Advance(milliseconds(500));
+    EXPECT_EQ(host.realtime->Requests().size(), held);
+
+    tool->OnCommand(kButtonRunHalt);
+    SendRunState(host::kRunStateHalted);
+    EXPECT_FALSE(tool->Live().Reading());
+    scheduler.Advance(milliseconds(500));
+    EXPECT_EQ(host.realtime->Requests().size(), held);
+    EXPECT_TRUE(tool->LiveView()) << "the toggle stays for the next run";
+
+    answered_ = held;  // the read the halt left unanswered is not answered any more
+    tool->OnCommand(kButtonRunHalt);
+    AnswerFor(100);
+    EXPECT_GE(host.realtime->Requests().size(), held + 3) << "reading again";
+    tool->SetLiveView(false);
+    const std::size_t off = host.realtime->Requests().size();
+    AnswerFor(500);
+    EXPECT_EQ(host.realtime->Requests().size(), off);
+}
+
+TEST_F(LiveTest, ReadAllWhileALiveReadIsHeldShowsNoMessageAndItsChainFollowsThatRead) {
+    StartWithReads();
+    tool->SetLiveView(true);
+    ASSERT_EQ(host.realtime->Requests().size(), 1u);
+
+    tool->OnCommand(kButtonRealtimeRead);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_TRUE(tool->UserRequestPending());
+    EXPECT_EQ(host.realtime->Requests().size(), 1u) << "no second read while the host holds one";
+    scheduler.Advance(milliseconds(100));
+    EXPECT_EQ(host.realtime->Requests().size(), 1u);
+
+    CompleteAndHandBack(0);
+    EXPECT_EQ(AddressesFrom(1), std::vector<std::vector<std::uint32_t>>{{0x100}});
+    // The user's own request still in flight: a second press is refused as ever.
+    tool->OnCommand(kButtonRealtimeRead);
+    ASSERT_EQ(messages.Messages().size(), 1u);
+    EXPECT_EQ(messages.Messages()[0].text, support::LoadText(kTextRealtimeRequestPending));
+    for (std::size_t link = 1; link <= 3; ++link) {
+        scheduler.Advance(milliseconds(100));
+        CompleteAndHandBack(link);
+    }
+    EXPECT_EQ(AddressesFrom(1),
+              (std::vector<std::vector<std::uint32_t>>{{0x100}, {0x200}, {0x300}}))
+        << "the whole chain, with no live read in between";
+    EXPECT_TRUE(PaneLog().Contains("view.RefreshAllGraphs(snapshot,-1)"));
+    EXPECT_TRUE(PaneLog().Contains("input.ApplyRealtimeBlocks(0x300:1)"));
+    EXPECT_FALSE(tool->UserRequestPending());
+
+    scheduler.Advance(LiveReader::kPeriod);
+    EXPECT_EQ(AddressesFrom(4), std::vector<std::vector<std::uint32_t>>{{0x200}}) << "live again";
+}
+
+TEST_F(LiveTest, ReadAllTakesThePlaceOfALiveReadTheHostRefused) {
+    StartWithReads();
+    host.realtime->FailSubmits(1);
+    tool->SetLiveView(true);
+    ASSERT_EQ(tool->Realtime().Submissions(), 1);
+    tool->OnCommand(kButtonRealtimeRead);
+    EXPECT_TRUE(messages.Messages().empty());
+    EXPECT_EQ(AddressesFrom(1), std::vector<std::vector<std::uint32_t>>{{0x100}})
+        << "at once, without the live read's retry";
+    scheduler.Advance(milliseconds(1000));
+    EXPECT_EQ(host.realtime->Requests().size(), 2u);
 }
 
 TEST(RealtimeWorkerTest, EndingABusyWorkerDoesNotWaitForItsJob) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/component_entry.h"
@@ -280,6 +282,22 @@ class RunCycleOnTheSimulatorTest : public SimulatedToolTest<ProgramPaneFactory> 
         EXPECT_TRUE(simulator.ReadVariable(name, bytes).Ok()) << name;
         return static_cast<std::int16_t>(bytes.at(0) | bytes.at(1) << 8);
     }
+    // Step, waiting at each poll for the hand-back of a real-time read that poll answered.
+    void StepAnswering(int ms) {
+        for (int i = 0; i < ms; ++i) {
+            const bool answered = tool->RequestPending();
+            clock->Advance(milliseconds(1));
+            simulator.Poll();
+            session.Events().Settle();
+            while (answered && tool->RequestPending() && scheduler.WaitForPosted()) {
+                scheduler.RunPosted();
+            }
+            scheduler.Advance(milliseconds(1));
+            session.Events().Settle();
+            scheduler.RunPosted();
+        }
+    }
+    std::string ValueOf(std::uint32_t slider) { return Pane().SliderView(slider).valueText; }
 };
 
 // The demo program starts with setpoint 500.
@@ -336,6 +354,48 @@ TEST_F(RunCycleOnTheSimulatorTest, AControlThatCannotBeWrittenIsNamedAndTheRunDo
     EXPECT_EQ(messages.Messages().size(), 2u);
     EXPECT_TRUE(simulator.IsRunning());
     EXPECT_EQ(tool->Window().RunButtonText(), kRunButtonHalt);
+}
+
+// The demo program drives measured towards the setpoint; the setpoint changes under it.
+TEST_F(RunCycleOnTheSimulatorTest, WithLiveOnTheSlidersFollowTheRunningProgramWithoutWritingIt) {
+    BindSlider(1, "measured");
+    BindSlider(2, "setpoint");
+    tool->SetLiveView(true);
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    ASSERT_TRUE(tool->RealtimeAvailable());
+    const std::uint64_t writes = simulator.HostWrites();
+    const int readsBefore = tool->Live().ReadsStarted();
+
+    StepAnswering(1000);
+    EXPECT_GE(tool->Live().ReadsStarted() - readsBefore, 30) << "in one second of the target";
+    const std::int16_t measured = Signed16("measured");
+    ASSERT_GT(measured, 100) << "the program has moved it";
+    EXPECT_NEAR(std::stoi(ValueOf(1)), measured, 50) << "shown as the program has it";
+    EXPECT_EQ(ValueOf(2), "500");
+
+    ASSERT_TRUE(simulator.PokeData(Pane().SliderView(2).settings.binding.startAddress, {0x2C, 0x01})
+                    .Ok());  // 300
+    StepAnswering(50);
+    EXPECT_EQ(ValueOf(2), "300");
+    EXPECT_EQ(simulator.HostWrites(), writes) << "nothing written while following";
+    EXPECT_TRUE(messages.Messages().empty());
+
+    // The user drags slider 2: the thumb stays under the pointer until it is let go.
+    Pane().SliderMouseMove(2, true, true);
+    Pane().SliderMoved(2, 99);  // the value -100
+    StepAnswering(100);
+    EXPECT_EQ(ValueOf(2), "-100");
+    EXPECT_EQ(simulator.HostWrites(), writes);
+    Pane().SliderLeftButtonUp(2, true);
+    EXPECT_EQ(simulator.HostWrites(), writes + 1) << "the release writes, as ever";
+    StepAnswering(100);
+    EXPECT_EQ(Signed16("setpoint"), -100);
+    EXPECT_EQ(ValueOf(2), "-100");
+
+    tool->OnCommand(kButtonRunHalt);
+    Step(5);
+    EXPECT_FALSE(tool->Live().Reading());
 }
 
 }  // namespace

@@ -387,6 +387,7 @@ HResult SimCore::Transfer(std::uint32_t space, bool write, std::uint32_t address
     const auto offset = static_cast<std::ptrdiff_t>(address - start);
     if (write) {
         std::copy(buffer, buffer + count, memory->begin() + offset);
+        ++hostWrites_;
     } else {
         std::copy(memory->begin() + offset, memory->begin() + offset + count, buffer);
     }
@@ -849,6 +850,11 @@ SimResult SimCore::ReadVariable(const std::string& name, std::vector<std::uint8_
 std::vector<vimo::host::MemoryItem> SimCore::ViewRefreshes() {
     std::lock_guard lock(mutex_);
     return listeners_.ViewRefreshes();
+}
+
+std::uint64_t SimCore::HostWrites() {
+    std::lock_guard lock(mutex_);
+    return hostWrites_;
 }
 
 std::uint64_t SimCore::ViewRefreshCount() {

@@ -111,6 +111,7 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     SimResult ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes);
     std::vector<vimo::host::MemoryItem> ViewRefreshes();
     std::uint64_t ViewRefreshCount();
+    std::uint64_t HostWrites();
     std::vector<ItemRegistration> ItemRegistrations();
     void SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows);
     std::shared_ptr<vimo::host::IToolWindowHost> ToolWindowHost();
@@ -167,6 +168,7 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     std::vector<std::string> watchNames_;
     std::set<std::uint32_t> sessions_;
     std::uint32_t nextSession_ = 1;
+    std::uint64_t hostWrites_ = 0;
     std::vector<PendingRead> pendingReads_;
     std::shared_ptr<vimo::host::IToolWindowHost> windows_;
     std::shared_ptr<vimo::host::IHostObject> dataMemorySource_;

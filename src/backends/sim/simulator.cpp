@@ -100,6 +100,10 @@ std::vector<vimo::host::MemoryItem> Simulator::ViewRefreshes() const {
     return core_->ViewRefreshes();
 }
 
+std::uint64_t Simulator::HostWrites() const {
+    return core_->HostWrites();
+}
+
 std::uint64_t Simulator::ViewRefreshCount() const {
     return core_->ViewRefreshCount();
 }

@@ -175,9 +175,12 @@ class ControlPane {
     // One block (translated start address, element size) per enabled, configured,
     // refresh-allowing control, sliders first. Addresses are translated as the last host batch
     // found them (the worker never calls the host).
-    std::vector<host::MemoryItem> RealtimeReadList() const;
+    std::vector<host::MemoryItem> RealtimeReadList();
     // Applies received blocks to the controls (all, identifier -1, or the one with that
-    // identifier) whose translated start address equals a block's: the number applied.
+    // identifier) whose translated start address equals a block's: the number applied. Only
+    // shows the values, never writes them. The value under the user's hand stays: a slider the
+    // user holds (moved and not yet released) and a control the user changed after the last
+    // RealtimeReadList are passed over, since the block holds what the program had before.
     int ApplyRealtimeBlocks(std::int32_t identifier, std::span<const host::RealtimeBlock> blocks);
 
     // ---- Messages and user actions (user-interface thread) ----
@@ -263,11 +266,16 @@ class ControlPane {
     bool running_ = false;
     bool realtimeAvailable_ = false;
 
-    mutable std::mutex mutex_;  // guards sliders_, booleans_, translated_ and the widgets
+    // Guards sliders_, booleans_, translated_, held_, changedSinceListed_ and the widgets.
+    mutable std::mutex mutex_;
     std::vector<Slider> sliders_;
     std::vector<BooleanControl> booleans_;
     // Translated start addresses of the last host batch, sliders then booleans.
     std::array<std::uint32_t, 2 * kColumnCount> translated_{};
+    // Sliders the user holds: moved by mouse or key and not yet released.
+    std::array<bool, kColumnCount> held_{};
+    // Controls the user changed since the last RealtimeReadList, sliders then booleans.
+    std::array<bool, 2 * kColumnCount> changedSinceListed_{};
     // The widgets' notifications queued while the lock is held.
     std::vector<std::pair<std::uint32_t, std::int32_t>> notifications_;
 };

@@ -10,6 +10,7 @@
 
 #include "vimo/automation/event_sequence.h"
 #include "vimo/core/carried_records.h"
+#include "vimo/core/live_reader.h"
 #include "vimo/core/pane_operations.h"
 #include "vimo/core/panel_file_save.h"
 #include "vimo/core/realtime_requests.h"
@@ -116,6 +117,12 @@ class CQUORIXUI final : public host::IToolPlugin,
     // "Halt, Write, Run", 1 after every halt. True for these three, false for any other.
     bool RuntimeChangeStep(int step);
 
+    // The host's "Live" toggle: while on, the controls follow the running program through
+    // real-time reads (LiveReader). Off at creation; the host remembers it, never the panel.
+    void SetLiveView(bool on);
+    bool LiveView() const { return live_->Enabled(); }
+    const LiveReader& Live() const { return *live_; }
+
     // The window's own actions.
     void SelectTab(std::uint32_t tab);
     // A splitter of the tiled view was moved: sets the process-wide "configuration modified".
@@ -139,6 +146,8 @@ class CQUORIXUI final : public host::IToolPlugin,
     bool TargetRunning() const { return targetRunning_; }
     bool RealtimeAvailable() const { return realtimeAvailable_; }
     bool RequestPending() const { return realtime_->Pending(); }
+    // Whether the user's own real-time request (or a single-graph one) is in flight.
+    bool UserRequestPending() const { return realtime_->UserRequestPending(); }
     int RuntimeChangeState() const { return runtimeChangeState_; }
     const RealtimeRequests& Realtime() const { return *realtime_; }
     // The real-time reads, also for a single graph (automation asks for one with ReadGraph).
@@ -219,6 +228,7 @@ class CQUORIXUI final : public host::IToolPlugin,
     CarriedRecords carriedRecords_;
     remote::RemoteSettings remoteRecord_;
     std::shared_ptr<RealtimeRequests> realtime_;
+    std::unique_ptr<LiveReader> live_;
     ToolWindowState window_;
     WorkspaceBlock workspace_;
     std::vector<CMenuItem> menuItems_;

@@ -34,6 +34,12 @@ constexpr int kRequestInputs = 3;
 // the next link back to the user-interface thread. A pane that reads nothing is passed over
 // without a host call. One chain at a time (Pending).
 //
+// Besides the user's read-all and the single-graph requests there are live reads: the controls
+// only, started again and again while the view follows the running program (LiveReader). They
+// never stand in the way of the user's request: a read-all asked for while a live read is in
+// flight waits for it and starts as soon as it ends, or takes its place at once when the host
+// has not yet accepted it.
+//
 // Thread affinity: the user-interface thread, except the completion (any thread) and the pane
 // operations run by the worker. Chain state is touched only on the user-interface thread; the
 // generation, changed by Close, tells late completions and hand-backs of an old session apart.
@@ -50,13 +56,24 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
     void Close();
     bool IsOpen() const { return memory_ != nullptr; }
 
+    // Whether a chain is in flight, a live read included.
     bool Pending() const { return pending_; }
-    void ClearPending() { pending_ = false; }
-    // Starts the chain for every pane (marks it pending).
+    // Whether a read-all or a single-graph request is in flight or waiting for a live read.
+    bool UserRequestPending() const {
+        return readAllWaiting_ || (pending_ && origin_ != Origin::kLive);
+    }
+    void ClearPending() {
+        pending_ = false;
+        readAllWaiting_ = false;
+    }
+    // Starts the chain for every pane (marks it pending); while a live read is in flight it
+    // waits for that read or takes its place (above).
     void ReadAll();
-    // Starts a request for one graph only. GraphRequestEvent is set when the request ends: the
-    // worker drew the graph, the graph had nothing to read, the read was dropped or the session
-    // closed.
+    // Starts a live read of the control pane; only when no chain is in flight.
+    void ReadControls();
+    // Starts a request for one graph only; only while no chain is Pending. GraphRequestEvent is set
+    // when the request ends: the worker drew the graph, the graph had nothing to read, the read was
+    // dropped or the session closed.
     void ReadGraph(int chartId);
     const std::shared_ptr<ManualResetEvent>& GraphRequestEvent() const { return graphEvent_; }
 
@@ -66,12 +83,16 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
 
   private:
     class Completion;
+    // Who asked for the chain in flight.
+    enum class Origin { kUser, kGraph, kLive };
 
     void StartRequest(int kind, bool single);
     void Attempt();
     void OnBlocks(std::uint64_t generation, std::vector<host::RealtimeBlock> blocks);
     void StepDone(std::uint64_t generation);
     void EndChain();
+    // EndChain, then the read-all that waited for a live read.
+    void FinishChain();
 
     support::Scheduler& scheduler_;
     std::shared_ptr<UiPoster> poster_;
@@ -83,6 +104,10 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
     std::atomic<std::uint64_t> generation_{0};
 
     bool pending_ = false;
+    Origin origin_ = Origin::kUser;
+    // The host accepted the current request's submission.
+    bool accepted_ = false;
+    bool readAllWaiting_ = false;
     int kind_ = 0;
     bool single_ = false;
     int graph_ = kAllGraphs;

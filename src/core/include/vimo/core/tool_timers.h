@@ -15,5 +15,7 @@ constexpr support::TimerId kTimerRuntimeHalt = 253;
 constexpr support::TimerId kTimerRuntimeRun = 255;
 // The next attempt of a real-time read the host refused (the tool's own id).
 constexpr support::TimerId kTimerRealtimeRetry = 260;
+// The next live read of the controls (LiveReader; the tool's own id).
+constexpr support::TimerId kTimerLiveRead = 261;
 
 }  // namespace vimo::core

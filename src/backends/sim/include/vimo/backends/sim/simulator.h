@@ -190,6 +190,9 @@ class Simulator {
     // How many NotifyViews calls handed items to the host's views: a cheap sequence number for
     // a front end that only looks for the next refresh.
     std::uint64_t ViewRefreshCount() const;
+    // Writes into target memory through the host's memory objects (IMemory) since the start,
+    // of program and data memory alike; PokeData and the program's own stores are not counted.
+    std::uint64_t HostWrites() const;
     // The Registers and Unregisters of memory items, oldest first: the last
     // kItemRegistrationsKept of them, for the same reason.
     static constexpr std::size_t kItemRegistrationsKept = 4096;
