@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "vimo/controls/control_pane.h"
 #include "vimo/support/strings.h"
 #include "vimo/target/control_codes.h"
 
@@ -157,11 +158,21 @@ std::uint32_t BooleanPropertyPageModel::VariableBytes() const {
     return symbol ? settings_.binding.elementSize : 4;
 }
 
+target::SymbolTreeKind BooleanPropertyPageModel::TreeKind() const {
+    return settings_.addressSource == boolean_code::kSfrSymbol ? target::SymbolTreeKind::Registers
+                                                               : target::SymbolTreeKind::Globals;
+}
+
 void BooleanPropertyPageModel::FillTree() {
-    symbolTree_.Fill(settings_.addressSource == boolean_code::kSfrSymbol
-                         ? target::SymbolTreeKind::Registers
-                         : target::SymbolTreeKind::Globals,
-                     settings_.symbolName);
+    symbolTree_.Fill(TreeKind(), settings_.symbolName);
+}
+
+void BooleanPropertyPageModel::OnPaneMessage(std::uint32_t message) {
+    const bool symbol = settings_.addressSource == boolean_code::kSymbol ||
+                        settings_.addressSource == boolean_code::kSfrSymbol;
+    if ((message == kPaneSymbolsLoaded || message == kPaneTargetReset) && symbol) {
+        symbolTree_.Refresh(TreeKind(), settings_.symbolName, settings_.binding);
+    }
 }
 
 void BooleanPropertyPageModel::RecomputeRange() {
@@ -213,23 +224,26 @@ void BooleanPropertyPageModel::ShowValueFields() {
 void BooleanPropertyPageModel::ResetValues() {
     settings_.pageFalseValue = 0;
     settings_.pageTrueValue = 1;
+    // The texts are built anew and moved in: GCC 12 misreads a literal assigned over a string
+    // that may hold text as an overlapping copy (-Wrestrict) in optimised builds.
+    std::string falseText;
+    std::string trueText;
     switch (ValueFormat()) {
         case DisplayFormat::Fractional:
-            falseText_ = target::FormatFraction(0, settings_.fractionScale);
-            trueText_ = target::FormatFraction(settings_.maxValue, settings_.fractionScale);
+            falseText = target::FormatFraction(0, settings_.fractionScale);
+            trueText = target::FormatFraction(settings_.maxValue, settings_.fractionScale);
             break;
         case DisplayFormat::Hex:
-            falseText_ = "0x0";
-            trueText_ = "0x1";
+            falseText.append("0x0");
+            trueText.append("0x1");
             break;
         case DisplayFormat::Decimal:
-            falseText_ = "0";
-            trueText_ = "1";
+            falseText.append("0");
+            trueText.append("1");
             break;
     }
-    if (OneBit()) {
-        falseText_ = "0x0";
-    }
+    falseText_ = OneBit() ? std::string("0x0") : std::move(falseText);
+    trueText_ = std::move(trueText);
 }
 
 void BooleanPropertyPageModel::ShowValues(bool keep) {

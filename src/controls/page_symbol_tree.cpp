@@ -30,6 +30,20 @@ void PageSymbolTree::ShowStored(const std::string& name, const target::VariableB
     }
 }
 
+void PageSymbolTree::Refresh(target::SymbolTreeKind kind, const std::string& storedName,
+                             target::VariableBinding& binding) {
+    Fill(kind, storedName);
+    if (symbols_ == nullptr || storedName.empty()) {
+        return;
+    }
+    // Looked up first on its own: a failed look-up rewrites the binding to say why.
+    target::VariableBinding probe;
+    if (symbols_->Resolve(storedName, probe)) {
+        symbols_->Resolve(storedName, binding);
+        ShowStored(storedName, binding);
+    }
+}
+
 std::string PageSymbolTree::Choose(const target::SymbolTreeItem& item,
                                    target::VariableBinding& binding) {
     selectedName_ = target::FullNameOf(item);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "vimo/controls/control_pane.h"
 #include "vimo/support/strings.h"
 #include "vimo/target/control_codes.h"
 
@@ -261,6 +262,14 @@ void SliderPropertyPageModel::UpdateFractionalAvailability() {
 
 void SliderPropertyPageModel::FillTree() {
     symbolTree_.Fill(target::SymbolTreeKind::Globals, settings_.symbolName);
+}
+
+void SliderPropertyPageModel::OnPaneMessage(std::uint32_t message) {
+    if ((message == kPaneSymbolsLoaded || message == kPaneTargetReset) &&
+        settings_.addressSource == slider_code::kSymbol) {
+        symbolTree_.Refresh(target::SymbolTreeKind::Globals, settings_.symbolName,
+                            settings_.binding);
+    }
 }
 
 void SliderPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {

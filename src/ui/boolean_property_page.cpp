@@ -101,6 +101,12 @@ controls::PageApplyResult BooleanPropertyPage::Apply() {
     return ShowApplied(model_.Apply());
 }
 
+void BooleanPropertyPage::OnPaneMessage(std::uint32_t message) {
+    model_.OnPaneMessage(message);
+    tree->Forget();
+    ShowModel();
+}
+
 void BooleanPropertyPage::Focus(controls::PageField field) {
     switch (field) {
         case controls::PageField::kAddress:

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "vimo/controls/boolean_property_page_model.h"
+#include "vimo/controls/control_texts.h"
 #include "vimo/ui/boolean_property_page.h"
 #include "vimo/ui/filtered_edit.h"
 #include "vimo/ui/page_widgets.h"
@@ -51,6 +52,7 @@ QLineEdit* VariableEdit(QWidget* parent) {
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignCenter);
     edit->setFocusPolicy(Qt::NoFocus);
+    edit->setToolTip(Text(controls::kTextVariableOrAddress));
     return edit;
 }
 
@@ -204,11 +206,11 @@ void ControlPaneWidget::ShowColumn(controls::ColumnKind kind, std::uint32_t numb
         const bool enabled = view.settings.enabled != 0;
         c.check->setText(Q(view.caption));
         c.check->setChecked(enabled);
-        c.value->setText(Q(view.valueText));
+        // A slider bound to no variable has no value to show; its stored position stays.
+        c.value->setText(view.settings.configured != 0 ? Q(view.valueText) : QString());
         c.value->setToolTip(Q(view.valueToolTip));
         c.value->setEnabled(enabled);
         c.variable->setText(Q(view.variableText));
-        c.variable->setToolTip(Q(view.variableText));
         c.variable->setEnabled(enabled);
         c.trackbar->Show(view.trackbar);
         c.trackbar->setToolTip(Q(view.trackbarToolTip));
@@ -228,7 +230,6 @@ void ControlPaneWidget::ShowColumn(controls::ColumnKind kind, std::uint32_t numb
     c.button->setToolTip(Q(view.buttonToolTip));
     c.button->setEnabled(enabled);
     c.variable->setText(Q(view.variableText));
-    c.variable->setToolTip(Q(view.variableText));
     c.variable->setEnabled(enabled);
 }
 
@@ -261,9 +262,14 @@ void ControlPaneWidget::OpenPropertySheet(controls::ColumnKind kind, std::uint32
     QTimer::singleShot(0, this, [this, kind, number] { RunSheet(kind, number); });
 }
 
-void ControlPaneWidget::ForwardToPages(std::uint32_t) {
-    // The open pages work on copies; the symbol check of the next batch catches what the host
-    // changed meanwhile.
+void ControlPaneWidget::ForwardToPages(std::uint32_t message) {
+    // Copied: a page may close the sheet from inside its handler.
+    const std::vector<QPointer<ControlPropertyPage>> pages = openPages_;
+    for (const QPointer<ControlPropertyPage>& page : pages) {
+        if (page != nullptr) {
+            page->OnPaneMessage(message);
+        }
+    }
 }
 
 void ControlPaneWidget::ShowResetMenu() {
@@ -328,8 +334,12 @@ void ControlPaneWidget::RunPages(
         return;
     }
     sheet.ShowPage(shown);
+    for (int i = 0; i < sheet.Tabs()->count(); ++i) {
+        openPages_.emplace_back(qobject_cast<ControlPropertyPage*>(sheet.Tabs()->widget(i)));
+    }
     emit SheetOpened(&sheet);
     sheet.exec();
+    openPages_.clear();
     std::size_t taken = 0;
     switch (sheet.Result()) {
         case PropertySheet::Outcome::kAccepted:
@@ -348,14 +358,20 @@ void ControlPaneWidget::RunPages(
     (pane_->*apply)(copies);
 }
 
-QRect ControlPaneWidget::BooleanArea() const {
-    return booleanRow_->geometry();
+std::uint32_t ControlPaneWidget::BooleanColumnAt(QPoint position) const {
+    for (std::uint32_t i = 0; i < controls::kColumnCount; ++i) {
+        const QGroupBox* box = booleans_[i]->box;
+        if (QRect(box->mapTo(this, QPoint(0, 0)), box->size()).contains(position)) {
+            return i + 1;
+        }
+    }
+    return 0;
 }
 
 void ControlPaneWidget::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
     if (pane_ != nullptr) {
-        pane_->PaneRightClick(BooleanArea().contains(event->pos()));
+        pane_->PaneRightClick(BooleanColumnAt(event->pos()));
     }
 }
 

@@ -48,6 +48,15 @@ void SymbolTreeView::AddChildren(QTreeWidgetItem* parent, const target::SymbolTr
     }
 }
 
+void SymbolTreeView::Forget() {
+    showing_ = true;
+    clear();
+    items_.clear();
+    firstShown_ = nullptr;
+    countShown_ = 0;
+    showing_ = false;
+}
+
 void SymbolTreeView::ShowTree(const target::SymbolTree& tree) {
     showing_ = true;
     const target::SymbolTreeItem* first = tree.Empty() ? nullptr : tree.TopItems().front().get();

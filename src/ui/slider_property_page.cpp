@@ -142,6 +142,12 @@ controls::PageApplyResult SliderPropertyPage::Apply() {
     return ShowApplied(model_.Apply());
 }
 
+void SliderPropertyPage::OnPaneMessage(std::uint32_t message) {
+    model_.OnPaneMessage(message);
+    tree->Forget();
+    ShowModel();
+}
+
 void SliderPropertyPage::Focus(controls::PageField field) {
     switch (field) {
         case controls::PageField::kAddress:

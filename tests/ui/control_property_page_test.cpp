@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vimo/controls/boolean_property_page_model.h"
+#include "vimo/controls/control_pane.h"
 #include "vimo/controls/page_symbol_tree.h"
 #include "vimo/controls/slider_property_page_model.h"
 #include "vimo/fakes/fake_symbols.h"
@@ -111,6 +112,47 @@ TYPED_TEST(ControlPropertyPageTest, ADataSizeChosenInTheComboReachesTheModel) {
     EXPECT_EQ(page.sizeCombo->currentIndex(), model.SizeCombo().selected);
     EXPECT_EQ(page.rangeCombo->count(), static_cast<int>(model.RangeCombo().items.size()));
     EXPECT_EQ(page.formatCombo->count(), static_cast<int>(model.FormatCombo().items.size()));
+}
+
+// The host's "program loaded" and "target reset" reach an open page through the pane: a page on
+// a symbol shows the program the host has now; other messages change nothing.
+TYPED_TEST(ControlPropertyPageTest, AfterAProgramLoadOrResetThePageShowsTheProgramNowLoaded) {
+    struct Case {
+        std::uint32_t message;
+        const char* address;
+        int torque;
+    };
+    for (const Case& c :
+         {Case{controls::kPaneSymbolsLoaded, "0x140", 1},
+          Case{controls::kPaneTargetReset, "0x140", 1}, Case{controls::kPaneRepaint, "0x120", 0}}) {
+        fakes::FakeSymbolHost program{0x0000, 0x1000};
+        program.symbols->Add(fakes::Symbol("speed", 0x120, host::type_code::kInt, 2));
+        target::SymbolCatalogue catalogue{program.debugger, program.host.project};
+        ASSERT_EQ(catalogue.LoadCatalogue(7, 0), support::S_OK);
+        controls::CataloguePageSymbols symbols{catalogue};
+        auto model = TypeParam::MakeModel(TypeParam::kSymbol, symbols, this->messages);
+        typename TypeParam::Page page(model);
+        const auto found = page.tree->findItems("speed", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        page.tree->setCurrentItem(found[0]);
+        ASSERT_EQ(page.selectedAddress->text(), "0x120");
+
+        // The program is built again: speed moved, torque is new.
+        program.symbols->listed.clear();
+        program.symbols->found.clear();
+        program.symbols->Add(fakes::Symbol("speed", 0x140, host::type_code::kInt, 2));
+        program.symbols->Add(fakes::Symbol("torque", 0x142, host::type_code::kInt, 2));
+        page.OnPaneMessage(c.message);
+
+        EXPECT_EQ(page.selectedAddress->text(), c.address) << c.message;
+        EXPECT_EQ(page.selectedName->text(), "speed") << c.message;
+        EXPECT_EQ(model.Settings().symbolName, "speed") << c.message;
+        EXPECT_EQ(page.tree->findItems("torque", Qt::MatchExactly | Qt::MatchRecursive).size(),
+                  c.torque)
+            << c.message;
+        ASSERT_NE(page.tree->currentItem(), nullptr);
+        EXPECT_EQ(page.tree->currentItem()->text(0), "speed") << c.message;
+    }
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ class BooleanPropertyPageModel {
     void SetLabelText(const std::string& text) { labelText_ = text; }
     void SetAllowRefresh(bool on) { settings_.allowRefresh = on ? 1 : 0; }
     PageApplyResult Apply();
+    // A host message the pane passes on to its open pages: after a program load (0x34FD) or a
+    // target reset (0x34FF) a page bound to a symbol fills its tree again from the program now
+    // loaded and shows its variable as that program has it. Others are ignored.
+    void OnPaneMessage(std::uint32_t message);
 
     // ---- state shown ----
     const BooleanSettings& Settings() const { return settings_; }
@@ -72,6 +76,8 @@ class BooleanPropertyPageModel {
     // The variable's byte size for the masks and the one-bit range; 0 when unknown.
     std::uint32_t VariableBytes() const;
     bool IsBitField() const;
+    // The tree of the address source: registers for SFRs, global symbols otherwise.
+    target::SymbolTreeKind TreeKind() const;
     void FillTree();
     void RecomputeRange();
     void ShowValueFields();

@@ -44,6 +44,12 @@ class PageSymbolTree {
     void Fill(target::SymbolTreeKind kind, const std::string& storedName);
     // Shows the stored symbol name and, when there is one, the binding's address.
     void ShowStored(const std::string& name, const target::VariableBinding& binding);
+    // After the host loaded a program or reset the target: the tree filled again from the
+    // program now loaded, storedName selected in it, and storedName resolved again into binding
+    // and shown. A name the program no longer has leaves binding and what is shown as they were
+    // (the pane's symbol check disables such a control).
+    void Refresh(target::SymbolTreeKind kind, const std::string& storedName,
+                 target::VariableBinding& binding);
     // The user selected item: its full name is resolved into binding (kept as it is without a
     // source) and shown with the binding's address. Returns the full name.
     std::string Choose(const target::SymbolTreeItem& item, target::VariableBinding& binding);

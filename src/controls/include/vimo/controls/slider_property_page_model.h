@@ -109,6 +109,10 @@ class SliderPropertyPageModel {
     void ChooseRunTimeMethod(std::uint8_t method);
     // OK: the checks in order, with their questions.
     PageApplyResult Apply();
+    // A host message the pane passes on to its open pages: after a program load (0x34FD) or a
+    // target reset (0x34FF) a page bound to a symbol fills its tree again from the program now
+    // loaded and shows its variable as that program has it. Others are ignored.
+    void OnPaneMessage(std::uint32_t message);
 
     // ---- state shown ----
     const SliderSettings& Settings() const { return settings_; }

@@ -35,6 +35,8 @@ class BooleanPropertyPage : public ControlPropertyPage {
     QLineEdit* labelEdit;
     QCheckBox* allowRefresh;
 
+    void OnPaneMessage(std::uint32_t message) override;
+
   private:
     void ShowModel() override;
     void Focus(controls::PageField field) override;

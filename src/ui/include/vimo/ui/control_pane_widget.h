@@ -20,6 +20,7 @@
 
 namespace vimo::ui {
 
+class ControlPropertyPage;
 class PropertySheet;
 
 // The "Dynamic Data Control" pane on screen: nine slider columns above nine ON/OFF columns,
@@ -63,8 +64,8 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
     QLineEdit* BooleanValue(std::uint32_t number) const;
     QPushButton* Button(std::uint32_t number) const;
     QLineEdit* BooleanVariable(std::uint32_t number) const;
-    // The area of the boolean columns, in the pane's coordinates.
-    QRect BooleanArea() const;
+    // The boolean column 1..9 whose box holds position (in the pane's coordinates), 0 when none.
+    std::uint32_t BooleanColumnAt(QPoint position) const;
 
   signals:
     // A property sheet is about to run (modal); tests press its buttons from here.
@@ -97,6 +98,8 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
     std::array<std::unique_ptr<BooleanColumn>, controls::kColumnCount> booleans_;
     QWidget* booleanRow_ = nullptr;
     bool sheetOpen_ = false;
+    // The pages of the sheet while it runs, for the host messages the pane passes on.
+    std::vector<QPointer<ControlPropertyPage>> openPages_;
 };
 
 }  // namespace vimo::ui

@@ -44,6 +44,10 @@ class ControlPropertyPage : public QWidget {
     QComboBox* rangeCombo;
     QComboBox* formatCombo;
 
+    // A host message the pane passes on (0x34FD, 0x34FF): the model acts on it and the page
+    // shows the model again.
+    virtual void OnPaneMessage(std::uint32_t message) = 0;
+
   protected:
     // settingsText: the caption of the settings box; sources: the radios of its first row, in
     // order. The variable's widgets take rows 0 to 2 and column 0 of row 3 of Grid().

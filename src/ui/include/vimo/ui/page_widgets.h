@@ -29,6 +29,9 @@ class SymbolTreeView : public QTreeWidget {
 
     // Rebuilds the items from tree (when it changed) and selects its selected item.
     void ShowTree(const target::SymbolTree& tree);
+    // Drops the items, so that the next ShowTree builds them again: for a tree filled anew,
+    // whose items may sit where the old ones were.
+    void Forget();
     target::SymbolTreeItem* ModelItem(QTreeWidgetItem* item) const;
 
   signals:

@@ -40,6 +40,8 @@ class SliderPropertyPage : public ControlPropertyPage {
     QComboBox* methodCombo;
     QCheckBox* disableNotify;
 
+    void OnPaneMessage(std::uint32_t message) override;
+
   private:
     void ShowModel() override;
     void Focus(controls::PageField field) override;
