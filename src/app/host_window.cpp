@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "vimo/backends/sim/clock.h"
@@ -53,11 +55,17 @@ constexpr int kWorkspaceUnsaved = 69135;
 constexpr int kDevice = 69136;
 constexpr int kSimulatedDevice = 69137;
 constexpr int kNoDevice = 69138;
+constexpr int kView = 69160;
+constexpr int kLive = 69161;
+constexpr int kLiveTip = 69162;
+constexpr int kToolBar = 69163;
 }  // namespace text
 
-// The stream of the workspace that holds this window's own layout.
+// The stream of the workspace that holds this window's own layout. Version 1 kept Qt's geometry
+// blob, which puts the client area where the frame was (one title bar lower at every start).
 constexpr const char* kHostLayoutStream = "VIMO_HOST_WINDOW";
-constexpr quint32 kHostLayoutVersion = 1;
+constexpr quint32 kHostLayoutGeometryBlob = 1;
+constexpr quint32 kHostLayoutVersion = 2;
 constexpr int kMaxRecentPanels = 8;
 
 QString Text(int id) {
@@ -214,6 +222,7 @@ bool HostWindow::StartTool() {
         toolDock_->hide();
         return false;
     }
+    tool_->SetLiveView(liveEntry_->isChecked());
     toolWindow_->Attach(tool_.get(), {panes_->ControlWidget(), nullptr, nullptr});
     connect(toolWindow_, &ui::ToolWindow::Closed, this,
             [this] { QTimer::singleShot(0, this, [this] { EndTool(); }); });
@@ -290,6 +299,20 @@ void HostWindow::BuildMenus() {
     connect(recentMenu_, &QMenu::aboutToShow, this, &HostWindow::RebuildRecentMenu);
     file->addSeparator();
     file->addAction(Text(text::kExit), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(Text(text::kView));
+    liveEntry_ = view->addAction(Text(text::kLive));
+    liveEntry_->setCheckable(true);
+    liveEntry_->setToolTip(Text(text::kLiveTip));
+    liveEntry_->setStatusTip(Text(text::kLiveTip));
+    connect(liveEntry_, &QAction::toggled, this, [this](bool on) {
+        if (tool_ != nullptr) {
+            tool_->SetLiveView(on);
+        }
+    });
+    toolBar_ = addToolBar(Text(text::kToolBar));
+    toolBar_->setObjectName("hostToolBar");
+    toolBar_->addAction(liveEntry_);
 
     QMenu* debugger = menuBar()->addMenu(Text(text::kDebugger));
     debugger->addAction(Text(text::kRun), QKeySequence(Qt::Key_F5), this,
@@ -547,15 +570,21 @@ void HostWindow::SaveWorkspace() {
 }
 
 void HostWindow::SaveHostLayout() {
+    // The frame's position and the client area's size, which move() and resize() take back as
+    // they are; a maximised or full-screen window keeps its normal place for afterwards.
+    const Qt::WindowStates shown = windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    const QPoint frameOffset = pos() - geometry().topLeft();
+    const QRect normal = shown != Qt::WindowNoState ? normalGeometry() : geometry();
     QByteArray bytes;
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << kHostLayoutVersion << saveGeometry() << saveState();
+        out << kHostLayoutVersion << normal.topLeft() + frameOffset << normal.size()
+            << static_cast<quint32>(shown.toInt()) << saveState();
         QStringList names;
         for (const std::string& n : watch_->Names()) {
             names << QString::fromStdString(n);
         }
-        out << names << recentPanels_;
+        out << names << recentPanels_ << liveEntry_->isChecked();
     }
     std::shared_ptr<host::IWorkspaceStream> stream;
     if (support::Failed(session_->Workspace().CreateStream(
@@ -577,16 +606,43 @@ void HostWindow::RestoreHostLayout() {
                            static_cast<qsizetype>(data.size()));
     QDataStream in(bytes);
     quint32 version = 0;
+    in >> version;
     QByteArray geometry;
+    QPoint framePosition;
+    QSize size;
+    quint32 shown = 0;
     QByteArray state;
     QStringList names;
     QStringList recent;
-    in >> version >> geometry >> state >> names >> recent;
-    if (in.status() != QDataStream::Ok || version != kHostLayoutVersion) {
+    bool live = false;
+    if (version == kHostLayoutGeometryBlob) {
+        in >> geometry >> state >> names >> recent;
+    } else {
+        in >> framePosition >> size >> shown >> state >> names >> recent >> live;
+    }
+    if (in.status() != QDataStream::Ok ||
+        (version != kHostLayoutVersion && version != kHostLayoutGeometryBlob)) {
         return;  // another program's or a damaged layout: the defaults stay
     }
-    restoreGeometry(geometry);
+    if (version == kHostLayoutGeometryBlob) {
+        restoreGeometry(geometry);
+    } else {
+        if (size.isValid()) {
+            resize(size);
+        }
+        // A place on a screen that is gone would leave the window out of sight.
+        const QRect frame(framePosition, size);
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        if (std::any_of(screens.begin(), screens.end(), [&frame](const QScreen* screen) {
+                return screen->availableGeometry().intersects(frame);
+            })) {
+            move(framePosition);
+        }
+        setWindowState(Qt::WindowStates::fromInt(static_cast<int>(shown)) &
+                       (Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
     restoreState(state);
+    liveEntry_->setChecked(live);
     std::vector<std::string> watched;
     for (const QString& n : names) {
         watched.push_back(n.toStdString());

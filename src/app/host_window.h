@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 
 #include <filesystem>
 #include <functional>
@@ -44,9 +45,10 @@ struct HostSetup {
 };
 
 // The desktop program's stand-in for the IDE: a main window around the headless host session
-// and the simulated target, with File, Debugger and Tools menus, a status bar (run state, debug
-// tool), the tool window "VIMO - Vimolux" as a dock that can float, and the Watch dock. The
-// workspace (the tool's stream and this window's layout) lives in one file and comes back at the
+// and the simulated target, with File, View, Debugger and Tools menus, a toolbar, a status bar
+// (run state, debug tool), the tool window "VIMO - Vimolux" as a dock that can float, and the
+// Watch dock. The workspace (the tool's stream and this window's layout: frame position, size,
+// docks, watched names, recent panels, the Live toggle) lives in one file and comes back at the
 // next start. GUI thread only.
 class HostWindow : public QMainWindow {
     Q_OBJECT
@@ -74,6 +76,10 @@ class HostWindow : public QMainWindow {
     QMenu* VimoMenu() const { return vimoMenu_; }
     // The Tools entry that opens the tool window again after it was closed.
     QAction* ToolWindowEntry() const { return toolWindowEntry_; }
+    // View > Live, also on the toolbar: while checked the tool's controls follow the running
+    // program. Off by default; kept in the workspace with the window's layout.
+    QAction* LiveEntry() const { return liveEntry_; }
+    QToolBar* HostToolBar() const { return toolBar_; }
     // The Debugger > Device entries: the simulated device, no device.
     QAction* SimulatedDeviceEntry() const { return simulatedDevice_; }
     QAction* NoDeviceEntry() const { return noDevice_; }
@@ -116,6 +122,8 @@ class HostWindow : public QMainWindow {
     QMenu* vimoMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QAction* toolWindowEntry_ = nullptr;
+    QAction* liveEntry_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
     QAction* simulatorTool_ = nullptr;
     QAction* probeTool_ = nullptr;
     QAction* simulatedDevice_ = nullptr;

@@ -1,9 +1,13 @@
 #include <QAbstractButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "host_rig.h"
 #include "vimo/core/tool_window_state.h"
@@ -11,6 +15,11 @@
 
 namespace vimo::app {
 namespace {
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The user turns the first ON/OFF button on: the panel has unsaved changes.
 void ModifyPanel(HostWindow& window) {
@@ -223,6 +232,71 @@ TEST(HostWindow, LastPanelAndWatchedSymbolsComeBackAtTheNextStart) {
     EXPECT_EQ(window.Tool()->Workspace().configPath, panel.string());
     EXPECT_EQ(window.ToolWindow()->ConfigField()->text().toStdString(), panel.string());
     EXPECT_EQ(window.Watch()->Names(), std::vector<std::string>{"measured"});
+}
+
+// File > Exit and a restart: the window comes back where it was, at the top of the screen too.
+TEST(HostWindow, TheWindowReopensWithItsFrameAndClientAreaWhereTheyWere) {
+    for (const QPoint place : {QPoint(0, 0), QPoint(40, 30)}) {
+        SCOPED_TRACE(place.y());
+        HostRig first;
+        QRect frame;
+        QRect client;
+        {
+            HostWindow& window = first.Open();
+            ASSERT_TRUE(window.StartTool());
+            window.resize(1100, 700);
+            window.move(place);
+            first.Settle();
+            frame = window.frameGeometry();
+            client = window.geometry();
+            ASSERT_EQ(frame.topLeft(), place);
+            ASSERT_TRUE(window.PrepareQuit());
+            first.window.reset();
+        }
+        HostRig second(first.Workspace());
+        HostWindow& window = second.Open();
+        second.Settle();
+        EXPECT_EQ(window.frameGeometry(), frame);
+        EXPECT_EQ(window.geometry(), client);
+    }
+}
+
+TEST(HostWindow, LiveIsAViewEntryAndAToolbarButtonOffByDefaultAndKeptInTheWorkspaceOnly) {
+    HostRig first;
+    const std::filesystem::path panel =
+        std::filesystem::path(first.dir_.path().toStdString()) / "live.vimo";
+    std::string withoutLive;
+    {
+        HostWindow& window = first.Open();
+        ASSERT_TRUE(window.StartTool());
+        QAction* live = window.LiveEntry();
+        ASSERT_NE(live, nullptr);
+        EXPECT_TRUE(live->isCheckable());
+        EXPECT_FALSE(live->isChecked());
+        EXPECT_FALSE(window.Tool()->LiveView());
+        EXPECT_EQ(live->text().toStdString(), "&Live");
+        EXPECT_TRUE(window.HostToolBar()->actions().contains(live));
+        ASSERT_TRUE(window.Tool()->SaveConfiguration(panel.string()));
+        withoutLive = ReadBytes(panel);
+
+        auto* button = qobject_cast<QToolButton*>(window.HostToolBar()->widgetForAction(live));
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_TRUE(live->isChecked());
+        EXPECT_TRUE(window.Tool()->LiveView()) << "the tool is told";
+        ASSERT_TRUE(window.Tool()->SaveConfiguration(panel.string()));
+        EXPECT_EQ(ReadBytes(panel), withoutLive) << "Live is not part of the panel";
+        ASSERT_TRUE(window.PrepareQuit());
+        first.window.reset();
+    }
+
+    HostRig second(first.Workspace());
+    HostWindow& window = second.Open();
+    EXPECT_TRUE(window.LiveEntry()->isChecked());
+    ASSERT_TRUE(window.StartTool());
+    EXPECT_TRUE(window.Tool()->LiveView()) << "a new instance starts with the host's toggle";
+    window.LiveEntry()->trigger();
+    EXPECT_FALSE(window.Tool()->LiveView());
 }
 
 // The Watch dock at a halt, while running, and with the two debug tools.
