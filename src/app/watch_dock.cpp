@@ -55,7 +55,13 @@ WatchDock::WatchDock(backends::sim::Simulator& simulator, QWidget* parent)
     list_ = new QTreeWidget(body);
     list_->setHeaderLabels({Text(text::kSymbol), Text(text::kAddress), Text(text::kValue)});
     list_->setRootIsDecorated(false);
-    list_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Address and value keep their whole width and the symbol takes what is left (its name
+    // elided, and whole in its tool tip), so that the value is read in the dock's default width.
+    QHeaderView* header = list_->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     layout->addWidget(list_);
     // The name field has a row of its own, so that its hint can be read in a narrow dock.
     nameEdit_ = new QLineEdit(body);
@@ -127,6 +133,7 @@ void WatchDock::Rebuild() {
     const std::vector<host::RuntimeWatchEntry> entries = simulator_.RuntimeWatchEntries();
     for (const std::string& name : names_) {
         auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(name)});
+        item->setToolTip(0, item->text(0));
         for (const host::RuntimeWatchEntry& e : entries) {
             if (e.name == name) {
                 item->setText(1, QString("0x%1")
