@@ -10,7 +10,9 @@
 #include <string>
 
 #include "host_rig.h"
+#include "vimo/controls/slider_settings.h"
 #include "vimo/core/tool_window_state.h"
+#include "vimo/host/symbol_services.h"
 #include "vimo/support/strings.h"
 
 namespace vimo::app {
@@ -297,6 +299,41 @@ TEST(HostWindow, LiveIsAViewEntryAndAToolbarButtonOffByDefaultAndKeptInTheWorksp
     EXPECT_TRUE(window.Tool()->LiveView()) << "a new instance starts with the host's toggle";
     window.LiveEntry()->trigger();
     EXPECT_FALSE(window.Tool()->LiveView());
+}
+
+// The demo program drives measured towards its setpoint 500; with Live on the slider shows it.
+TEST(HostWindow, WithLiveOnTheSliderWidgetFollowsTheRunningDemo) {
+    HostRig rig;
+    HostWindow& window = rig.Open();
+    ASSERT_TRUE(window.StartTool());
+    controls::ControlPane* pane = window.Panes()->ControlModel();
+    pane->EnableCheckClicked(controls::ColumnKind::Slider, 1, true);
+    std::vector<controls::SliderSettings> copies = pane->SliderSheetCopies();
+    ASSERT_FALSE(copies.empty());
+    controls::SliderSettings& copy = copies[0];
+    copy.configured = 1;
+    copy.lowerLimit = copy.minValue = -1000;
+    copy.upperLimit = copy.maxValue = 1000;
+    std::shared_ptr<host::ISymbolServices> symbols;
+    window.Session().DebuggerServices()->GetSymbolServices(symbols);
+    host::SymbolInfo measured;
+    ASSERT_EQ(symbols->FindSymbol("measured", host::kGlobalScope, measured), support::S_OK);
+    copy.addressSource = controls::slider_code::kDataAddress;
+    copy.binding.startAddress = copy.variableAddress = measured.address;
+    copy.binding.elementSize = 2;
+    pane->ApplySliderSheet({copy});
+    QLineEdit* shown = window.Panes()->ControlWidget()->SliderValue(1);
+    ASSERT_EQ(shown->text(), "0");
+
+    window.ToolWindow()->ToolButton(core::kButtonRunHalt)->click();
+    rig.Step(3000);
+    EXPECT_EQ(shown->text(), "0") << "Live is off";
+
+    window.LiveEntry()->trigger();
+    rig.Step(200);
+    EXPECT_EQ(shown->text(), "500");
+    EXPECT_EQ(window.Panes()->ControlWidget()->Trackbar(1)->value(), -501)
+        << "the thumb at the value's place";
 }
 
 // The Watch dock at a halt, while running, and with the two debug tools.
