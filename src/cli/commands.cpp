@@ -1,30 +1,326 @@
 #include <cstdio>
 
 #include "command.h"
+#include "help_text.h"
 
 namespace vimo::cli {
 namespace {
 
-constexpr Command kCommands[] = {
-    {"new", "[--force] FILE", "write a panel file with every known record at its defaults", RunNew},
-    {"dump", "FILE",
-     "print a panel file's header, directory and records as JSON: all that can be read of it, "
-     "with exit status 1 when the file is damaged",
-     RunDump},
-    {"pack", "FILE.json -o FILE.vimo", "build a panel file from such JSON", RunPack},
-    {"sim",
-     "symbols [--tree[=globals|scalars|arrays|registers]] | run --ms N [--set NAME=VALUE...] "
-     "[--read NAME...] | session PANEL.vimo [--run-ms N] [--refresh] [--dump-controls] "
-     "[--answer ok|yes|no|cancel] [--save OUT.vimo]",
-     "list the simulated program's symbols (or the symbol tree with full names), or run it N "
-     "simulated ms and print values",
-     RunSim},
+constexpr const CommandSpec* kCommands[] = {
+    &kNewCommand,        &kDumpCommand,   &kPackCommand,
+    &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand,
 };
+
+// A word that only leads to subcommands ("sim" to "sim run").
+struct Group {
+    std::string_view name;
+    std::string_view description;
+};
+
+constexpr Group kGroups[] = {
+    {"sim",
+     "Drive the simulated demo program (a PI control loop on a simulated plant, described in "
+     "the simulator's README) without a display."},
+};
+
+constexpr std::string_view kGroupSynopsis = "COMMAND [ARGUMENT]...";
+constexpr std::string_view kExitStatus =
+    "Exit status: 0 on success, 1 on failure, 2 on wrong usage.";
+
+constexpr OptionSpec kHelpOption = Flag("help", "show this help and exit").Short('h');
+
+const Group* FindGroup(std::string_view name) {
+    for (const Group& g : kGroups) {
+        if (g.name == name) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec* c : kCommands) {
+        if (c->name == name) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// The option an argument names, as an error message quotes it: "--tree" of "--tree=x", "-x" of
+// "-xyz" (the first of its letters).
+std::string OptionNameOf(std::string_view arg) {
+    if (arg.starts_with("--")) {
+        return std::string(arg.substr(0, arg.find('=')));
+    }
+    return std::string(arg.substr(0, 2));
+}
+
+bool LooksLikeOption(std::string_view arg) {
+    return arg.size() > 1 && arg[0] == '-';
+}
+
+std::string OptionTerm(const OptionSpec& o) {
+    std::string term = o.shortName != 0 ? std::string{'-', o.shortName, ',', ' '} : "    ";
+    term.append("--").append(o.longName);
+    switch (o.takes) {
+        case Takes::kNothing:
+            break;
+        case Takes::kValue:
+            term.append(" ").append(o.valueName);
+            break;
+        case Takes::kOptionalValue:
+            term.append("[=").append(o.valueName).append("]");
+            break;
+        case Takes::kValues:
+            term.append(" ").append(o.valueName).append("...");
+            break;
+    }
+    return term;
+}
+
+// What the user typed, as a message quotes it.
+std::string Quoted(std::string_view typed) {
+    std::string quoted = "'";
+    return quoted.append(typed).append("'");
+}
+
+// Reads args for command into out. The error message, or "" when -h/--help asks for the help.
+std::optional<std::string> Parse(const CommandSpec& command, std::span<const std::string> args,
+                                 Arguments& out, bool& help) {
+    auto add = [&](const OptionSpec& o, std::string_view typed,
+                   std::string value) -> std::optional<std::string> {
+        if (!o.repeatable && out.Has(o.longName)) {
+            return "option " + Quoted(typed) + " is given twice";
+        }
+        out.given.push_back({&o, std::move(value)});
+        return std::nullopt;
+    };
+    auto findLong = [&](std::string_view name) -> const OptionSpec* {
+        for (const OptionSpec& o : command.options) {
+            if (o.longName == name) {
+                return &o;
+            }
+        }
+        return name == kHelpOption.longName ? &kHelpOption : nullptr;
+    };
+    auto findShort = [&](char name) -> const OptionSpec* {
+        for (const OptionSpec& o : command.options) {
+            if (o.shortName == name) {
+                return &o;
+            }
+        }
+        return name == kHelpOption.shortName ? &kHelpOption : nullptr;
+    };
+    auto needsValue = [](const OptionSpec& o, std::string_view typed) {
+        return "option " + Quoted(typed) +
+               (o.takes == Takes::kValues ? " needs at least one " : " needs a value, ") +
+               std::string(o.valueName);
+    };
+
+    bool options = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!options || !LooksLikeOption(arg)) {
+            out.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options = false;
+            continue;
+        }
+        std::optional<std::string> error;
+        if (arg.starts_with("--")) {
+            const std::size_t equals = arg.find('=');
+            const std::string typed = OptionNameOf(arg);
+            const OptionSpec* o = findLong(std::string_view(typed).substr(2));
+            if (o == nullptr) {
+                return "unknown option " + Quoted(typed);
+            }
+            const bool hasValue = equals != std::string::npos;
+            if (hasValue && (o->takes == Takes::kNothing || o == &kHelpOption)) {
+                return "option " + Quoted(typed) + " takes no value";
+            }
+            if (o == &kHelpOption) {
+                help = true;
+                return std::nullopt;
+            }
+            const std::string value = hasValue ? arg.substr(equals + 1) : std::string();
+            if (hasValue || o->takes == Takes::kNothing || o->takes == Takes::kOptionalValue) {
+                error = add(*o, typed, value);
+            } else if (o->takes == Takes::kValue) {
+                if (i + 1 >= args.size()) {
+                    return needsValue(*o, typed);
+                }
+                error = add(*o, typed, args[++i]);
+            } else {
+                if (i + 1 >= args.size() || LooksLikeOption(args[i + 1])) {
+                    return needsValue(*o, typed);
+                }
+                while (!error && i + 1 < args.size() && !LooksLikeOption(args[i + 1])) {
+                    error = add(*o, typed, args[++i]);
+                }
+            }
+        } else {
+            // A cluster of short options: "-f", "-fo FILE", "-oFILE".
+            for (std::size_t j = 1; j < arg.size() && !error; ++j) {
+                const std::string typed{'-', arg[j]};
+                const OptionSpec* o = findShort(arg[j]);
+                if (o == nullptr) {
+                    return "unknown option " + Quoted(typed);
+                }
+                if (o == &kHelpOption) {
+                    help = true;
+                    return std::nullopt;
+                }
+                if (o->takes == Takes::kNothing) {
+                    error = add(*o, typed, {});
+                    continue;
+                }
+                std::string value = arg.substr(j + 1);
+                if (value.empty()) {
+                    if (i + 1 >= args.size()) {
+                        return needsValue(*o, typed);
+                    }
+                    value = args[++i];
+                }
+                error = add(*o, typed, std::move(value));
+                break;
+            }
+        }
+        if (error) {
+            return error;
+        }
+    }
+    if (out.operands.size() < command.operands.size()) {
+        return "missing " + std::string(command.operands[out.operands.size()].name);
+    }
+    if (out.operands.size() > command.operands.size()) {
+        return "unexpected argument " + Quoted(out.operands[command.operands.size()]);
+    }
+    for (const OptionSpec& o : command.options) {
+        if (o.required && !out.Has(o.longName)) {
+            std::string option =
+                o.shortName != 0 ? std::string{'-', o.shortName} : "--" + std::string(o.longName);
+            return "the option " + option + " " + std::string(o.valueName) + " is required";
+        }
+    }
+    return std::nullopt;
+}
+
+void PrintGroupHelp(const Group& group, std::FILE* out) {
+    std::string text = "Usage: vimo-cli ";
+    text.append(group.name).append(" ").append(kGroupSynopsis).append("\n\n");
+    text.append(Wrap(group.description, 0)).append("\nCommands:\n");
+    for (const CommandSpec* c : kCommands) {
+        if (c->name.starts_with(std::string(group.name) + " ")) {
+            std::string term(c->name.substr(group.name.size() + 1));
+            term.append(" ").append(c->synopsis);
+            text.append(TermLine(term, c->summary));
+        }
+    }
+    text.append("\n").append(Wrap("Run 'vimo-cli " + std::string(group.name) +
+                                      " COMMAND --help' for a command's arguments and options.",
+                                  0));
+    std::fputs(text.c_str(), out);
+}
 
 }  // namespace
 
-std::span<const Command> Commands() {
+bool Arguments::Has(std::string_view longName) const {
+    for (const Given& g : given) {
+        if (g.option->longName == longName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> Arguments::Value(std::string_view longName) const {
+    for (const Given& g : given) {
+        if (g.option->longName == longName) {
+            return g.value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Arguments::Values(std::string_view longName) const {
+    std::vector<std::string> values;
+    for (const Given& g : given) {
+        if (g.option->longName == longName) {
+            values.push_back(g.value);
+        }
+    }
+    return values;
+}
+
+std::span<const CommandSpec* const> Commands() {
     return kCommands;
+}
+
+void PrintCommandHelp(const CommandSpec& command, std::FILE* out) {
+    std::string text = "Usage: vimo-cli ";
+    text.append(command.name).append(" ").append(command.synopsis).append("\n\n");
+    text.append(Wrap(command.description, 0));
+    if (!command.operands.empty()) {
+        text.append("\nArguments:\n");
+        for (const OperandSpec& operand : command.operands) {
+            text.append(TermLine(operand.name, operand.help));
+        }
+    }
+    text.append("\nOptions:\n");
+    for (const OptionSpec& o : command.options) {
+        text.append(TermLine(OptionTerm(o), o.help));
+    }
+    text.append(TermLine(OptionTerm(kHelpOption), kHelpOption.help));
+    if (!command.notes.empty()) {
+        text.append("\n").append(Wrap(command.notes, 0));
+    }
+    text.append("\n").append(Wrap(kExitStatus, 0));
+    std::fputs(text.c_str(), out);
+}
+
+int RunCommand(const CommandSpec& command, std::span<const std::string> args) {
+    Arguments parsed;
+    bool help = false;
+    if (const std::optional<std::string> error = Parse(command, args, parsed, help); error) {
+        return UsageError(command.name, *error);
+    }
+    if (help) {
+        PrintCommandHelp(command, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    return command.run(parsed);
+}
+
+int Dispatch(std::span<const std::string> args) {
+    const std::string& word = args[0];
+    if (LooksLikeOption(word)) {
+        return UsageError({}, "unknown option " + Quoted(OptionNameOf(word)));
+    }
+    if (const CommandSpec* command = FindCommand(word)) {
+        return RunCommand(*command, args.subspan(1));
+    }
+    const Group* group = FindGroup(word);
+    if (group == nullptr) {
+        return UsageError({}, "unknown command " + Quoted(word));
+    }
+    if (args.size() < 2) {
+        return UsageError(group->name, "missing command");
+    }
+    const std::string& sub = args[1];
+    if (sub == "-h" || sub == "--help") {
+        PrintGroupHelp(*group, stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (LooksLikeOption(sub)) {
+        return UsageError(group->name, "unknown option " + Quoted(OptionNameOf(sub)));
+    }
+    if (const CommandSpec* command = FindCommand(std::string(group->name) + " " + sub)) {
+        return RunCommand(*command, args.subspan(2));
+    }
+    return UsageError(group->name, "unknown command " + Quoted(sub));
 }
 
 int Fail(std::string_view command, const std::string& message) {
@@ -33,13 +329,16 @@ int Fail(std::string_view command, const std::string& message) {
     return 1;
 }
 
-int Usage(std::string_view command) {
-    for (const Command& c : kCommands) {
-        if (c.name == command) {
-            std::fprintf(stderr, "Usage: vimo-cli %.*s %.*s\n", static_cast<int>(c.name.size()),
-                         c.name.data(), static_cast<int>(c.arguments.size()), c.arguments.data());
-        }
+int UsageError(std::string_view command, const std::string& message) {
+    std::string synopsis(kProgramSynopsis);
+    if (const CommandSpec* c = FindCommand(command)) {
+        synopsis = c->synopsis;
+    } else if (FindGroup(command) != nullptr) {
+        synopsis = kGroupSynopsis;
     }
+    const std::string name = command.empty() ? "vimo-cli" : "vimo-cli " + std::string(command);
+    std::fprintf(stderr, "%s: %s\nUsage: %s %s\nTry '%s --help'.\n", name.c_str(), message.c_str(),
+                 name.c_str(), synopsis.c_str(), name.c_str());
     return 2;
 }
 

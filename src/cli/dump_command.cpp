@@ -1,7 +1,10 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "command.h"
 #include "panel_records.h"
+#include "user_files.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_index.h"
 #include "vimo/config/panel_json.h"
@@ -34,13 +37,15 @@ void WarnAboutDamage(const records::Json& dump, const std::string& path) {
     }
 }
 
-}  // namespace
+constexpr OperandSpec kOperands[] = {
+    {"FILE", "the panel file to read"},
+};
 
-int RunDump(std::span<const std::string> args) {
-    if (args.size() != 1 || args[0].starts_with("-")) {
-        return Usage("dump");
+int Run(const Arguments& args) {
+    const std::string& path = args.operands[0];
+    if (const std::optional<std::string> refused = CheckInputFile(path)) {
+        return Fail("dump", *refused);
     }
-    const std::string& path = args[0];
     auto file = config::OpenPanelFile(path, config::OpenMode::kRead);
     if (!file.ok()) {
         return Fail("dump", file.error().message);
@@ -52,7 +57,7 @@ int RunDump(std::span<const std::string> args) {
     WarnAboutDamage(dump.value(), path);
     const std::string text = dump.value().dump(2) + "\n";
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout)) {
-        return Fail("dump", "cannot write the dump");
+        return Fail("dump", std::string("cannot write the dump: ") + std::strerror(errno));
     }
     // What could be read is printed; a damaged file still ends in failure, as the program
     // refuses to load it, so that scripts notice.
@@ -61,5 +66,27 @@ int RunDump(std::span<const std::string> args) {
     }
     return 0;
 }
+
+}  // namespace
+
+const CommandSpec kDumpCommand = {
+    .name = "dump",
+    .synopsis = "FILE",
+    .summary =
+        "print a panel file's header, directory and records as JSON; exit status 1 when "
+        "the file is damaged",
+    .description =
+        "Print a panel file's header, directory and records as JSON on standard output. Each "
+        "record shows its fields as the program reads them, "
+        "or its bytes in hexadecimal where its kind has no known layout. 'vimo-cli pack' builds "
+        "the same file again from the dump.",
+    .operands = kOperands,
+    .options = {},
+    .notes =
+        "A damaged file (cut short, with an unusable directory or overlapping records) is "
+        "printed as far as it can be read and its damage is named on standard error; then "
+        "the exit status is 1, as the program refuses to load such a file.",
+    .run = Run,
+};
 
 }  // namespace vimo::cli

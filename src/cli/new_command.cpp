@@ -1,34 +1,33 @@
-#include <sys/stat.h>
+#include <cerrno>
 
 #include "command.h"
 #include "panel_records.h"
+#include "user_files.h"
 #include "vimo/config/config_file.h"
 #include "vimo/config/record_store.h"
 #include "vimo/core/panel_file_save.h"
 
 namespace vimo::cli {
+namespace {
 
-// new [--force] FILE: saves every section from a store of defaults, through the same path the
-// tool takes to save a panel: into a new temporary file beside FILE, which replaces FILE only
-// when all of it was written.
-int RunNew(std::span<const std::string> args) {
-    bool force = false;
-    std::string path;
-    for (const std::string& arg : args) {
-        if (arg == "--force" || arg == "-f") {
-            force = true;
-        } else if (path.empty() && !arg.starts_with("-")) {
-            path = arg;
-        } else {
-            return Usage("new");
-        }
-    }
-    if (path.empty()) {
-        return Usage("new");
-    }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !force) {
-        return Fail("new", path + " already exists; use --force to replace it");
+constexpr OperandSpec kOperands[] = {
+    {"FILE", "the panel file to write"},
+};
+
+constexpr OptionSpec kOptions[] = {
+    Flag("force",
+         "replace FILE if it exists (it keeps its permissions); without --force an existing FILE "
+         "is refused")
+        .Short('f'),
+};
+
+// Saves every section from a store of defaults, through the same path the tool takes to save a
+// panel: into a new temporary file beside FILE, which replaces FILE only when all of it was
+// written.
+int Run(const Arguments& args) {
+    const std::string& path = args.operands[0];
+    if (const std::optional<std::string> refused = RefuseExisting(path, args.Has("force"))) {
+        return Fail("new", *refused);
     }
     // Started empty, so the file is laid out anew whatever it held.
     core::FileReplacer replacer;
@@ -42,15 +41,33 @@ int RunNew(std::span<const std::string> args) {
     panel.ShowPathAs(temporary, path);
     config::RecordStore store(PanelRecords());
     for (const int section : config::AllSectionCodes()) {
+        // The container says only that a section failed; the system's reason is in errno.
+        errno = 0;
         if (!panel.SaveSection(store, section, temporary)) {
-            return Fail("new",
-                        "writing section " + std::to_string(section) + " of " + path + " failed");
+            return Fail("new", CannotWrite(path, errno));
         }
     }
+    errno = 0;
     if (!save.value()->Commit()) {
-        return Fail("new", "cannot write " + path);
+        return Fail("new", CannotWrite(path, errno));
     }
     return 0;
 }
+
+}  // namespace
+
+const CommandSpec kNewCommand = {
+    .name = "new",
+    .synopsis = "[--force] FILE",
+    .summary = "write a panel file with every record at its defaults",
+    .description =
+        "Write a panel file that holds every record the program knows, each at its defaults, "
+        "as the program saves a panel: into a temporary file beside FILE, which replaces FILE "
+        "only once all of it is written.",
+    .operands = kOperands,
+    .options = kOptions,
+    .notes = {},
+    .run = Run,
+};
 
 }  // namespace vimo::cli

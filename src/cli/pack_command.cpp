@@ -1,35 +1,40 @@
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 
 #include "command.h"
 #include "panel_records.h"
+#include "user_files.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_json.h"
 #include "vimo/core/panel_file_save.h"
 #include "vimo/support/version.h"
 
 namespace vimo::cli {
+namespace {
 
-int RunPack(std::span<const std::string> args) {
-    std::string input;
-    std::string output;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size() && output.empty()) {
-            output = args[++i];
-        } else if (input.empty() && !args[i].starts_with("-")) {
-            input = args[i];
-        } else {
-            return Usage("pack");
-        }
+constexpr OperandSpec kOperands[] = {
+    {"FILE.json", "the JSON to read, in the form 'vimo-cli dump' prints"},
+};
+
+constexpr OptionSpec kOptions[] = {
+    Valued("output", Takes::kValue, "FILE.vimo", "the panel file to write (required)")
+        .Short('o')
+        .Required(),
+    Flag("force",
+         "replace FILE.vimo if it exists (it keeps its permissions); without --force an "
+         "existing FILE.vimo is refused")
+        .Short('f'),
+};
+
+int Run(const Arguments& args) {
+    const std::string& input = args.operands[0];
+    const std::string output = *args.Value("output");
+    std::string text;
+    if (const std::optional<std::string> refused = ReadInputFile(input, text)) {
+        return Fail("pack", *refused);
     }
-    if (input.empty() || output.empty()) {
-        return Usage("pack");
+    if (const std::optional<std::string> refused = RefuseExisting(output, args.Has("force"))) {
+        return Fail("pack", *refused);
     }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        return Fail("pack", "cannot open " + input);
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     records::Json panel;
     try {
         panel = records::Json::parse(text);
@@ -48,16 +53,35 @@ int RunPack(std::span<const std::string> args) {
         return Fail("pack", save.error().message);
     }
     {
+        errno = 0;
         auto out =
             config::OpenPanelFile(save.value()->TemporaryPath(), config::OpenMode::kReadWrite);
         if (!out.ok() || out.value()->WriteAt(0, bytes.value()) != bytes.value().size()) {
-            return Fail("pack", "cannot write " + output);
+            return Fail("pack", CannotWrite(output, errno));
         }
     }
+    errno = 0;
     if (!save.value()->Commit()) {
-        return Fail("pack", "cannot write " + output);
+        return Fail("pack", CannotWrite(output, errno));
     }
     return 0;
 }
+
+}  // namespace
+
+const CommandSpec kPackCommand = {
+    .name = "pack",
+    .synopsis = "[--force] FILE.json -o FILE.vimo",
+    .summary = "build a panel file from JSON as 'dump' prints it",
+    .description =
+        "Build a panel file from JSON as 'vimo-cli dump' prints it. Every part is optional: a "
+        "record the JSON leaves out, and a field a record leaves out, keeps its defaults. "
+        "FILE.vimo is written into a temporary file beside it, which replaces it only once all "
+        "of it is written.",
+    .operands = kOperands,
+    .options = kOptions,
+    .notes = {},
+    .run = Run,
+};
 
 }  // namespace vimo::cli

@@ -1,17 +1,21 @@
 // vimo-cli sim session: a panel file in the plug-in object on the simulated target, run, halted
 // and (optionally) refreshed as the toolbar would, and saved again, without a display.
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "command.h"
 #include "panel_records.h"
+#include "run_time.h"
+#include "user_files.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/component_entry.h"
+#include "vimo/core/panel_file_save.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/records/record_layout.h"
@@ -21,7 +25,6 @@ namespace vimo::cli {
 namespace {
 
 constexpr const char* kName = "sim session";
-constexpr long long kMaxRunMs = 3'600'000;
 constexpr int kSliceMs = 10;
 
 struct SessionOptions {
@@ -59,46 +62,60 @@ class NoFileDialogs final : public support::FileDialogService {
     }
 };
 
-bool ParseOptions(std::span<const std::string> args, SessionOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--run-ms" && i + 1 < args.size()) {
-            const std::string& text = args[++i];
-            const auto [end, error] =
-                std::from_chars(text.data(), text.data() + text.size(), options.runMs);
-            if (error != std::errc() || end != text.data() + text.size() || options.runMs < 0 ||
-                options.runMs > kMaxRunMs) {
-                return false;
-            }
-        } else if (arg == "--refresh") {
-            options.refresh = true;
-        } else if (arg == "--dump-controls") {
-            options.dumpControls = true;
-        } else if (arg == "--save" && i + 1 < args.size() && options.save.empty()) {
-            options.save = args[++i];
-            if (options.save.empty()) {
-                return false;
-            }
-        } else if (arg == "--answer" && i + 1 < args.size()) {
-            const std::string& answer = args[++i];
-            if (answer == "ok") {
-                options.answer = support::IDOK;
-            } else if (answer == "yes") {
-                options.answer = support::IDYES;
-            } else if (answer == "no") {
-                options.answer = support::IDNO;
-            } else if (answer == "cancel") {
-                options.answer = support::IDCANCEL;
-            } else {
-                return false;
-            }
-        } else if (arg.rfind("--", 0) != 0 && options.panel.empty()) {
-            options.panel = arg;
-        } else {
-            return false;
+constexpr OperandSpec kOperands[] = {
+    {"PANEL.vimo", "the panel file to load"},
+};
+
+constexpr OptionSpec kOptions[] = {
+    Valued("run-ms", Takes::kValue, "N",
+           "let N milliseconds of simulated time pass between Run and Halt: a whole number from "
+           "0 to 3600000 (one hour); 100 when not given"),
+    Flag("refresh",
+         "press Refresh after the halt, so that the controls show the values read from the "
+         "target instead of those written to it"),
+    Flag("dump-controls", "after each control's line, print its settings record as JSON"),
+    Valued("answer", Takes::kValue, "ANSWER",
+           "answer every question the tool asks with ANSWER: ok, yes, no or cancel. Without it "
+           "no question is answered and the tool goes on as after Cancel, so a run the tool "
+           "asks about first is refused"),
+    Valued("save", Takes::kValue, "OUT.vimo",
+           "after the session, save the whole panel to OUT.vimo as Save As does (an existing "
+           "OUT.vimo is replaced and keeps its permissions)"),
+};
+
+// The session's options from args; the usage message otherwise.
+std::optional<std::string> ReadOptions(const Arguments& args, SessionOptions& options) {
+    options.panel = args.operands[0];
+    if (const std::optional<std::string> ms = args.Value("run-ms")) {
+        if (std::optional<std::string> refused = ParseRunMs("--run-ms", *ms, options.runMs)) {
+            return refused;
         }
     }
-    return !options.panel.empty();
+    options.refresh = args.Has("refresh");
+    options.dumpControls = args.Has("dump-controls");
+    options.save = args.Value("save").value_or("");
+    if (args.Has("save") && options.save.empty()) {
+        return "--save: the file name is empty";
+    }
+    if (const std::optional<std::string> answer = args.Value("answer")) {
+        constexpr std::pair<std::string_view, support::MessageAnswer> kAnswers[] = {
+            {"ok", support::IDOK},
+            {"yes", support::IDYES},
+            {"no", support::IDNO},
+            {"cancel", support::IDCANCEL},
+        };
+        for (const auto& [text, value] : kAnswers) {
+            if (*answer == text) {
+                options.answer = value;
+            }
+        }
+        if (!options.answer) {
+            return "--answer: unknown answer '" + *answer +
+                   "'; the answers are ok, yes, no and "
+                   "cancel";
+        }
+    }
+    return std::nullopt;
 }
 
 // The simulated target, the headless host and the plug-in object in it, on one stepped clock.
@@ -216,12 +233,24 @@ void PrintControls(core::CQUORIXUI& tool, bool dump) {
     }
 }
 
-}  // namespace
-
-int RunSimSession(std::span<const std::string> args) {
+int Run(const Arguments& args) {
     SessionOptions options;
-    if (!ParseOptions(args, options)) {
-        return Usage("sim");
+    if (const std::optional<std::string> refused = ReadOptions(args, options)) {
+        return UsageError(kName, *refused);
+    }
+    if (const std::optional<std::string> refused = CheckInputFile(options.panel)) {
+        return Fail(kName, *refused);
+    }
+    // A --save target that cannot be written is named, with the system's reason, before the run
+    // (the tool's own message would say only that it could not create the file, after the
+    // run). The trial writes nothing: its temporary file goes with it.
+    if (!options.save.empty()) {
+        core::FileReplacer replacer;
+        auto trial =
+            core::PanelFileSave::Begin(options.save, replacer, core::PanelFileSave::Start::kEmpty);
+        if (!trial.ok()) {
+            return Fail(kName, trial.error().message);
+        }
     }
     SessionRig rig(options);
     if (!rig.Load()) {
@@ -246,5 +275,24 @@ int RunSimSession(std::span<const std::string> args) {
     }
     return 0;
 }
+
+}  // namespace
+
+const CommandSpec kSimSessionCommand = {
+    .name = "sim session",
+    .synopsis = "[OPTION]... PANEL.vimo",
+    .summary =
+        "run a panel on the simulated program as the toolbar would and print its "
+        "controls",
+    .description =
+        "Load PANEL.vimo into the tool on the simulated program, press Run, let the simulated "
+        "time pass, press Halt (and Refresh with --refresh) and print each configured control, "
+        "one line each: 'slider N<TAB>VARIABLE<TAB>VALUE' or 'boolean N<TAB>VARIABLE<TAB>BUTTON "
+        "VALUE'. The tool's messages go to standard error under their caption.",
+    .operands = kOperands,
+    .options = kOptions,
+    .notes = {},
+    .run = Run,
+};
 
 }  // namespace vimo::cli

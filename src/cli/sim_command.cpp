@@ -1,5 +1,4 @@
 #include <bit>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "run_time.h"
 #include "symbol_tree_listing.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/demo_program.h"
@@ -27,8 +27,6 @@ namespace {
 namespace vh = vimo::host;
 namespace tc = vimo::host::type_code;
 
-// The longest run one command may ask for: an hour of target time.
-constexpr long long kMaxRunMs = 3'600'000;
 // The clock advances in slices, as the desktop's pacer does.
 constexpr int kSliceMs = 10;
 
@@ -42,21 +40,6 @@ struct SimOptions {
     // symbols --tree[=KIND]: the symbol catalogue's tree instead of the host's list.
     std::optional<target::SymbolTreeKind> tree;
 };
-
-bool ParseNumber(const std::string& text, long long& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    int base = 10;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        begin += 2;
-        base = 16;
-    } else if (text.size() > 3 && text[0] == '-' && text[1] == '0' &&
-               (text[2] == 'x' || text[2] == 'X')) {
-        return false;
-    }
-    const auto [ptr, error] = std::from_chars(begin, end, value, base);
-    return error == std::errc() && ptr == end && begin != end;
-}
 
 // A simulator in a headless host, on a clock that moves only when told.
 class SimRig {
@@ -187,8 +170,10 @@ std::string FormatValue(const vh::SymbolInfo& symbol, const std::vector<std::uin
     if (scalarElements) {
         std::string text = "[";
         for (std::size_t i = 0; i < bytes.size(); i += element) {
-            text += (i != 0 ? ", " : "") +
-                    FormatElement(tc::Base(symbol.typeCode), bytes.data() + i, element);
+            // Appended piece by piece: GCC 12 misreads a C string + std::string as an overlapping
+            // copy.
+            text.append(i != 0 ? ", " : "")
+                .append(FormatElement(tc::Base(symbol.typeCode), bytes.data() + i, element));
         }
         return text + "]";
     }
@@ -196,7 +181,7 @@ std::string FormatValue(const vh::SymbolInfo& symbol, const std::vector<std::uin
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char hex[4];
         std::snprintf(hex, sizeof hex, "%02X", bytes[i]);
-        text += (i != 0 ? " " : "") + std::string(hex);
+        text.append(i != 0 ? " " : "").append(hex);
     }
     return text + "}";
 }
@@ -212,8 +197,24 @@ struct PlannedWrite {
     target::MemorySpaceInfo* memory = nullptr;
 };
 
+// What a variable of kind holds, for a refusal: "a signed 16-bit integer (-32768..32767)".
+std::string TypeOf(const target::VariableBinding& binding, target::ValueKind kind) {
+    std::string type;
+    if (kind == target::ValueKind::Float) {
+        type = "a float";
+    } else if (kind == target::ValueKind::Double) {
+        type = "a double";
+    } else if (const std::optional<target::IntegerRange> range = target::IntegerRangeOf(binding)) {
+        type = range->isSigned ? "a signed " : "an unsigned ";
+        type.append(std::to_string(range->bits))
+            .append(kind == target::ValueKind::BitField ? "-bit bit field" : "-bit integer");
+    }
+    return type.append(" (").append(target::FormatValueRange(binding)).append(")");
+}
+
 // Resolves name as the property pages do (members, elements and pointer members included) and
-// reads text for its type; the refusal's message otherwise.
+// reads text for its type; otherwise the refusal's message, which names the option, the
+// variable, the value and what the variable holds.
 std::optional<std::string> PlanWrite(SimRig& rig, target::SymbolCatalogue& catalogue,
                                      target::MemorySpaceInfo& data,
                                      target::MemorySpaceInfo& program, const std::string& name,
@@ -223,19 +224,20 @@ std::optional<std::string> PlanWrite(SimRig& rig, target::SymbolCatalogue& catal
     if (support::Failed(found) || !catalogue.Resolve(name, plan.binding)) {
         return UnknownName(name, found);
     }
-    const std::string cannot = "cannot set " + name;
+    std::string refusal = "--set ";
+    refusal.append(name).append("=").append(text).append(": ");
     plan.memory = symbol.memorySpace == vh::kDataMemorySpace      ? &data
                   : symbol.memorySpace == vh::kProgramMemorySpace ? &program
                                                                   : nullptr;
     const target::ValueKind kind = target::ValueKindOf(plan.binding);
     if (kind == target::ValueKind::Structure) {
-        return cannot + ": a structure is set member by member";
+        return refusal.append(name).append(" is a structure, which is set member by member");
     }
     if (kind == target::ValueKind::Array) {
-        return cannot + ": an array is set element by element";
+        return refusal.append(name).append(" is an array, which is set element by element");
     }
     if (kind == target::ValueKind::Unsupported || plan.memory == nullptr) {
-        return cannot + ": no variable of 1 to 8 bytes";
+        return refusal.append(name).append(" is no variable of 1 to 8 bytes");
     }
     const target::TypedValue typed = target::ParseTypedValue(text, plan.binding);
     const bool floating = kind == target::ValueKind::Float || kind == target::ValueKind::Double;
@@ -244,13 +246,16 @@ std::optional<std::string> PlanWrite(SimRig& rig, target::SymbolCatalogue& catal
             plan.binding.value = typed.value;
             return std::nullopt;
         case target::ValueTextError::NotANumber:
-            return cannot + "=" + text + (floating ? ": not a number" : ": not an integer");
-        case target::ValueTextError::OutOfRange:
-            return cannot + "=" + text + ": out of range " + target::FormatValueRange(plan.binding);
-        case target::ValueTextError::NotSettable:
+            refusal.append("'").append(text).append(floating ? "' is not a number; "
+                                                             : "' is not an integer; ");
             break;
+        case target::ValueTextError::OutOfRange:
+            refusal.append(text).append(" is out of range; ");
+            break;
+        case target::ValueTextError::NotSettable:
+            return refusal.append(name).append(" is no variable of 1 to 8 bytes");
     }
-    return cannot + ": no variable of 1 to 8 bytes";
+    return refusal.append(name).append(" is ").append(TypeOf(plan.binding, kind));
 }
 
 // Writes each --set in order through the target layer (a bit field by read-modify-write of its
@@ -268,14 +273,14 @@ int WriteVariables(SimRig& rig, const std::vector<std::pair<std::string, std::st
     if (!target::OpenMemorySpace(data, debugger.get(), project.get(), vh::kDataMemorySpace).Ok() ||
         !target::OpenMemorySpace(program, debugger.get(), project.get(), vh::kProgramMemorySpace)
              .Ok()) {
-        return Fail("sim", "the simulator describes no memory to write");
+        return Fail("sim run", "the simulator describes no memory to write");
     }
     int status = 0;
     for (const auto& [name, text] : writes) {
         PlannedWrite plan;
         if (const std::optional<std::string> refused =
                 PlanWrite(rig, catalogue, data, program, name, text, plan)) {
-            status = Fail("sim", *refused);
+            status = Fail("sim run", *refused);
             continue;
         }
         const bool written =
@@ -283,7 +288,7 @@ int WriteVariables(SimRig& rig, const std::vector<std::pair<std::string, std::st
                 ? target::WriteBitField(plan.memory, plan.binding, target::path::kWriteHost)
                 : target::WriteVariable(plan.memory, plan.binding, target::path::kWriteHost);
         if (!written) {
-            status = Fail("sim", "cannot write " + name);
+            status = Fail("sim run", "--set " + name + "=" + text + ": cannot write " + name);
         }
     }
     target::CloseMemorySpace(data);
@@ -291,74 +296,98 @@ int WriteVariables(SimRig& rig, const std::vector<std::pair<std::string, std::st
     return status;
 }
 
-// Parses "symbols"/"run" options; false on wrong usage.
-bool ParseOptions(std::span<const std::string> args, bool run, SimOptions& options) {
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--segmented") {
-            options.segmented = true;
-        } else if (arg == "--relinked") {
-            options.relinked = true;
-        } else if (!run && (arg == "--tree" || arg.starts_with("--tree="))) {
-            options.tree = ParseTreeKind(arg.size() > 7 ? std::string_view(arg).substr(7) : "");
-            if (!options.tree) {
-                return false;
-            }
-        } else if (run && arg == "--ms" && i + 1 < args.size()) {
-            if (!ParseNumber(args[++i], options.ms) || options.ms < 0 || options.ms > kMaxRunMs) {
-                return false;
-            }
-        } else if (run && arg == "--set" && i + 1 < args.size()) {
-            const std::string& assignment = args[++i];
-            const std::size_t equals = assignment.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                return false;
-            }
-            options.writes.emplace_back(assignment.substr(0, equals),
-                                        assignment.substr(equals + 1));
-        } else if (run && arg == "--read") {
-            while (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-                options.reads.push_back(args[++i]);
-            }
-        } else {
-            return false;
-        }
-    }
-    return !run || options.ms >= 0;
+constexpr OptionSpec kSegmented =
+    Flag("segmented",
+         "simulate the device whose data memory the host sees through two translated windows "
+         "(the RAM at 0xA0000800, the special function registers at 0xBF800000) instead of at "
+         "its physical addresses");
+constexpr OptionSpec kRelinked =
+    Flag("relinked",
+         "simulate the program as rebuilt after an edit: every global moved, manual_output a long, "
+         "trim gone");
+
+constexpr OptionSpec kSymbolsOptions[] = {
+    Valued("tree", Takes::kOptionalValue, "KIND",
+           "list the symbol tree of KIND instead: globals (the default), scalars, arrays or "
+           "registers"),
+    kSegmented,
+    kRelinked,
+};
+
+constexpr OptionSpec kRunOptions[] = {
+    Valued("ms", Takes::kValue, "N",
+           "run N milliseconds of simulated time: a whole number from 0 to 3600000 (one hour) "
+           "(required)")
+        .Required(),
+    Valued("set", Takes::kValue, "NAME=VALUE",
+           "before the run, set the variable NAME to VALUE; may be repeated. NAME is written as "
+           "the property pages show it (setpoint, gains.kp, axes[1].position, active_gains->kp, "
+           "grid[1,2]); VALUE is an integer (decimal, 0x hexadecimal or 0 octal) within the "
+           "variable's type, or a decimal number for a float or double")
+        .Repeatable(),
+    Valued("read", Takes::kValues, "NAME",
+           "after the run, print each NAME = VALUE (integers in decimal, floating point as %g, "
+           "character arrays as text, arrays in brackets, structures as their bytes in "
+           "hexadecimal); every argument up to the next option is a NAME; may be repeated")
+        .Repeatable(),
+    kSegmented,
+    kRelinked,
+};
+
+SimOptions RigOptions(const Arguments& args) {
+    SimOptions options;
+    options.segmented = args.Has("segmented");
+    options.relinked = args.Has("relinked");
+    return options;
 }
 
-int RunSymbols(std::span<const std::string> args) {
-    SimOptions options;
-    if (!ParseOptions(args, false, options)) {
-        return Usage("sim");
+int RunSymbols(const Arguments& args) {
+    SimOptions options = RigOptions(args);
+    if (const std::optional<std::string> tree = args.Value("tree")) {
+        options.tree = ParseTreeKind(*tree);
+        if (!options.tree) {
+            return UsageError("sim symbols", "--tree: unknown tree '" + *tree +
+                                                 "'; the trees are globals, scalars, arrays "
+                                                 "and registers");
+        }
     }
     SimRig rig(options);
     if (options.tree) {
         const bool complete = PrintSymbolTree(rig.session.DebuggerServices(),
                                               rig.session.ProjectServices(), *options.tree);
         if (std::fflush(stdout) != 0) {
-            return Fail("sim", "cannot write the tree");
+            return Fail("sim symbols", "cannot write the tree");
         }
-        return complete ? 0 : Fail("sim", "some tree items are not found again by their names");
+        return complete ? 0
+                        : Fail("sim symbols", "some tree items are not found again by their names");
     }
     std::vector<vh::SymbolInfo> symbols;
     if (support::Failed(rig.symbols->EnumSymbols(vh::symbol_filter::kAllKinds,
                                                  vh::symbol_filter::kAnySpace, symbols))) {
-        return Fail("sim", "the simulator lists no symbols");
+        return Fail("sim symbols", "the simulator lists no symbols");
     }
     std::printf("%-20s %-10s %6s %-6s %s\n", "NAME", "ADDRESS", "SIZE", "TYPE", "CLASS");
     for (const vh::SymbolInfo& s : symbols) {
         std::printf("%-20s 0x%08X %6u 0x%02X   %u\n", s.name.c_str(), s.address, s.size, s.typeCode,
                     s.storageClass);
     }
-    return std::fflush(stdout) == 0 ? 0 : Fail("sim", "cannot write the list");
+    return std::fflush(stdout) == 0 ? 0 : Fail("sim symbols", "cannot write the list");
 }
 
-int RunProgram(std::span<const std::string> args) {
-    SimOptions options;
-    if (!ParseOptions(args, true, options)) {
-        return Usage("sim");
+int RunProgram(const Arguments& args) {
+    SimOptions options = RigOptions(args);
+    if (const std::optional<std::string> refused =
+            ParseRunMs("--ms", *args.Value("ms"), options.ms)) {
+        return UsageError("sim run", *refused);
     }
+    for (const std::string& assignment : args.Values("set")) {
+        const std::size_t equals = assignment.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            return UsageError("sim run", "--set: '" + assignment + "' is not NAME=VALUE");
+        }
+        options.writes.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+    }
+    options.reads = args.Values("read");
     SimRig rig(options);
     int status = WriteVariables(rig, options.writes);
     rig.RunFor(options.ms);
@@ -369,7 +398,7 @@ int RunProgram(std::span<const std::string> args) {
         std::uint32_t address = 0;
         const support::HResult found = rig.symbols->FindSymbol(name, vh::kGlobalScope, symbol);
         if (support::Failed(found)) {
-            status = Fail("sim", UnknownName(name, found));
+            status = Fail("sim run", UnknownName(name, found));
             continue;
         }
         std::vector<std::uint8_t> bytes(symbol.size);
@@ -377,34 +406,51 @@ int RunProgram(std::span<const std::string> args) {
         if (symbol.size == 0 || !rig.Locate(symbol, memory, address) ||
             support::Failed(memory->Read(address, symbol.size, bytes.data(), done)) ||
             done != symbol.size) {
-            status =
-                Fail("sim", name + ": cannot read its " + std::to_string(symbol.size) + " bytes");
+            status = Fail("sim run",
+                          name + ": cannot read its " + std::to_string(symbol.size) + " bytes");
             continue;
         }
         std::printf("%s = %s\n", name.c_str(), FormatValue(symbol, bytes).c_str());
     }
     if (std::fflush(stdout) != 0) {
-        return Fail("sim", "cannot write the values");
+        return Fail("sim run", "cannot write the values");
     }
     return status;
 }
 
 }  // namespace
 
-int RunSim(std::span<const std::string> args) {
-    if (args.empty()) {
-        return Usage("sim");
-    }
-    if (args[0] == "symbols") {
-        return RunSymbols(args.subspan(1));
-    }
-    if (args[0] == "run") {
-        return RunProgram(args.subspan(1));
-    }
-    if (args[0] == "session") {
-        return RunSimSession(args.subspan(1));
-    }
-    return Usage("sim");
-}
+const CommandSpec kSimSymbolsCommand = {
+    .name = "sim symbols",
+    .synopsis = "[--tree[=KIND]] [--segmented] [--relinked]",
+    .summary = "list the simulated program's symbols, or its symbol tree with full names",
+    .description =
+        "List the simulated program's symbols as the host reports them: name, address, size in "
+        "bytes, type code and storage class. With --tree, list the symbol tree a property page "
+        "shows instead: each item indented by its depth under its full name, as a selection of "
+        "it reads, with the address, element size, type descriptor and type class the symbol "
+        "catalogue resolves for that name.",
+    .operands = {},
+    .options = kSymbolsOptions,
+    .notes = {},
+    .run = RunSymbols,
+};
+
+const CommandSpec kSimRunCommand = {
+    .name = "sim run",
+    .synopsis = "--ms N [--set NAME=VALUE]... [--read NAME...]",
+    .summary = "set variables, run the simulated program N ms and print values",
+    .description =
+        "Set the variables given with --set, run the simulated program from its start for N "
+        "milliseconds of simulated time, halt it and print the variables given with --read.",
+    .operands = {},
+    .options = kRunOptions,
+    .notes =
+        "A --set that the variable cannot take (a value out of its range or not of its "
+        "type, a structure or an array as a whole) is refused with the reason and leaves "
+        "the variable as it was; the other settings, the run and the reads go on, and the "
+        "exit status is 1. So is a --read that cannot be read.",
+    .run = RunProgram,
+};
 
 }  // namespace vimo::cli

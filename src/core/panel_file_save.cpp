@@ -16,8 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// "cannot write 'PATH': REASON", with the path as the user gave it.
 records::Error CannotSave(const std::string& path, const std::string& reason) {
-    return {records::ErrorCode::kCannotOpen, "cannot save " + path + ": " + reason};
+    std::string message = "cannot write '";
+    message.append(path).append("': ").append(reason);
+    return {records::ErrorCode::kCannotOpen, std::move(message)};
 }
 
 // path with every symbolic link followed, also when the last one names a file that does not
@@ -123,7 +126,8 @@ records::Result<std::unique_ptr<PanelFileSave>> PanelFileSave::Begin(const std::
         struct stat info {};
         if (::fstat(existing, &info) != 0 || !S_ISREG(info.st_mode)) {
             ::close(existing);
-            return CannotSave(path, "not a regular file");
+            return CannotSave(path,
+                              S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file");
         }
         // The rename would replace the file whatever its permissions say, so the user's right
         // to write it (checked with the effective ids, as opening it for writing would) is
@@ -138,7 +142,10 @@ records::Result<std::unique_ptr<PanelFileSave>> PanelFileSave::Begin(const std::
         return CannotSave(path, std::strerror(errno));
     }
 
-    std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Appended piece by piece: GCC 12 misreads "." + name + ... as an overlapping copy.
+    std::string hidden = ".";
+    hidden.append(target.filename().string()).append(".XXXXXX");
+    std::string pattern = (directory / hidden).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
         const std::string reason = std::strerror(errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,13 +25,16 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 }
 
 // Runs vimo-cli as a shell would: `environment` (assignments such as "VIMO_LOG=/tmp/x", may be
-// empty) before the program, then the arguments. Paths must need no quoting.
-inline CliOutcome RunCli(const std::string& arguments, const std::string& environment = {}) {
+// empty) before the program, then the arguments; in `directory` when one is given. Paths must
+// need no quoting.
+inline CliOutcome RunCli(const std::string& arguments, const std::string& environment = {},
+                         const std::string& directory = {}) {
     const std::filesystem::path base =
         std::filesystem::temp_directory_path() / ("vimo-cli-run-" + std::to_string(::getpid()));
     const std::string out = base.string() + ".out", err = base.string() + ".err";
-    const std::string command = environment + " " + std::string(VIMO_CLI) + " " + arguments + " >" +
-                                out + " 2>" + err + " </dev/null";
+    const std::string cd = directory.empty() ? std::string() : "cd " + directory + " &&";
+    const std::string command = cd + " " + environment + " " + std::string(VIMO_CLI) + " " +
+                                arguments + " >" + out + " 2>" + err + " </dev/null";
     CliOutcome o;
     const int raw = std::system(command.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -40,5 +44,32 @@ inline CliOutcome RunCli(const std::string& arguments, const std::string& enviro
     std::filesystem::remove(err);
     return o;
 }
+
+// A folder of its own for one test, removed with everything in it at the end.
+class TempFolder {
+  public:
+    TempFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("vimo-cli-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string Path(const std::string& name = {}) const {
+        return name.empty() ? path_.string() : (path_ / name).string();
+    }
+
+  private:
+    std::filesystem::path path_;
+};
 
 }  // namespace vimo::cli::testing

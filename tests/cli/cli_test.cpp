@@ -113,7 +113,7 @@ TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
         const char* json;  // nullptr: dump a missing file instead
         const char* expected;
     } cases[] = {
-        {nullptr, "cannot open"},
+        {nullptr, "No such file or directory"},
         {"{", "not valid JSON"},
         {R"({"records":[{"kind":8,"key":1,"fields":{"baud":"fast"}}]})",
          "kind 8, key 1 at offset 331184"},
@@ -135,6 +135,7 @@ TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
 
 TEST_F(CliTest, VersionAndHelp) {
     EXPECT_EQ(Run("--version").out, "V1.10.0.5\n");
+    EXPECT_EQ(Run("-V").out, "V1.10.0.5\n");
     const Outcome help = Run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Commands:"), std::string::npos);
@@ -175,14 +176,14 @@ TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
 
     const std::string limit = "trap '' XFSZ; ulimit -f 64;";  // 32 KiB, less than a panel
     EXPECT_EQ(Run("new --force " + Path("a.vimo"), limit).status, 1);
-    EXPECT_EQ(Run("pack " + Path("empty.json") + " -o " + Path("p.vimo"), limit).status, 1);
+    EXPECT_EQ(Run("pack --force " + Path("empty.json") + " -o " + Path("p.vimo"), limit).status, 1);
     EXPECT_EQ(ReadAll(Path("a.vimo")), panel);
     EXPECT_EQ(ReadAll(Path("p.vimo")), panel);
     EXPECT_EQ(Files(),
               (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
 
     EXPECT_EQ(Run("new --force " + Path("a.vimo")).status, 0);
-    EXPECT_EQ(Run("pack " + Path("empty.json") + " -o " + Path("p.vimo")).status, 0);
+    EXPECT_EQ(Run("pack --force " + Path("empty.json") + " -o " + Path("p.vimo")).status, 0);
     EXPECT_EQ(Mode(Path("a.vimo")), 0640u);
     EXPECT_EQ(Mode(Path("p.vimo")), 0604u);
     EXPECT_EQ(ReadAll(Path("p.vimo.partial")), "not mine");
@@ -205,12 +206,14 @@ TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
         }
     }
-    for (const std::string& command : {"new --force " + Path("a.vimo"),
-                                       "pack " + Path("empty.json") + " -o " + Path("a.vimo")}) {
+    for (const std::string& command :
+         {"new --force " + Path("a.vimo"),
+          "pack --force " + Path("empty.json") + " -o " + Path("a.vimo")}) {
         SCOPED_TRACE(command);
         const Outcome refused = Run(command, {}, wrapper);
         EXPECT_EQ(refused.status, 1);
-        EXPECT_NE(refused.err.find(Path("a.vimo") + ": Permission denied"), std::string::npos)
+        EXPECT_NE(refused.err.find("cannot write '" + Path("a.vimo") + "': Permission denied\n"),
+                  std::string::npos)
             << refused.err;
         EXPECT_EQ(ReadAll(Path("a.vimo")), panel);
         EXPECT_EQ(Mode(Path("a.vimo")), 0444u);

@@ -83,9 +83,9 @@ TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
 
     const Outcome missing = Cli("sim session /nonexistent/panel.vimo");
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(
-        missing.err.find("File Import Error: Unable to import file:\n/nonexistent/panel.vimo.\n"),
-        std::string::npos);
+    EXPECT_EQ(missing.err,
+              "vimo-cli sim session: cannot read '/nonexistent/panel.vimo': No such file or "
+              "directory\n");
     EXPECT_EQ(Cli("sim session").status, 2);
 }
 

@@ -99,28 +99,39 @@ TEST(CliSim, SetWritesAVariableWithinItsTypeOrRefusesIt) {
         {"--set setpoint=99999 --set trim=300 --set status.spare=4 --set led_saturated=2 "
          "--read setpoint trim status.spare led_flags",
          1, "setpoint = 500\ntrim = 0\nstatus.spare = 0\nled_flags = 0\n",
-         "vimo-cli sim: cannot set setpoint=99999: out of range -32768..32767\n"
-         "vimo-cli sim: cannot set trim=300: out of range -128..127\n"
-         "vimo-cli sim: cannot set status.spare=4: out of range 0..3\n"
-         "vimo-cli sim: cannot set led_saturated=2: out of range 0..1\n"},
+         "vimo-cli sim run: --set setpoint=99999: 99999 is out of range; setpoint is a signed "
+         "16-bit integer (-32768..32767)\n"
+         "vimo-cli sim run: --set trim=300: 300 is out of range; trim is a signed 8-bit integer "
+         "(-128..127)\n"
+         "vimo-cli sim run: --set status.spare=4: 4 is out of range; status.spare is an unsigned "
+         "2-bit bit field (0..3)\n"
+         "vimo-cli sim run: --set led_saturated=2: 2 is out of range; led_saturated is an "
+         "unsigned 1-bit bit field (0..1)\n"},
         {"--set setpoint=1.5 --set setpoint=abc --set temperature=abc --set temperature=1e39 "
          "--read setpoint temperature",
          1, "setpoint = 500\ntemperature = 25\n",
-         "vimo-cli sim: cannot set setpoint=1.5: not an integer\n"
-         "vimo-cli sim: cannot set setpoint=abc: not an integer\n"
-         "vimo-cli sim: cannot set temperature=abc: not a number\n"
-         "vimo-cli sim: cannot set temperature=1e39: out of range "
-         "-3.40282e+38..3.40282e+38\n"},
+         "vimo-cli sim run: --set setpoint=1.5: '1.5' is not an integer; setpoint is a signed "
+         "16-bit integer (-32768..32767)\n"
+         "vimo-cli sim run: --set setpoint=abc: 'abc' is not an integer; setpoint is a signed "
+         "16-bit integer (-32768..32767)\n"
+         "vimo-cli sim run: --set temperature=abc: 'abc' is not a number; temperature is a float "
+         "(-3.40282e+38..3.40282e+38)\n"
+         "vimo-cli sim run: --set temperature=1e39: 1e39 is out of range; temperature is a float "
+         "(-3.40282e+38..3.40282e+38)\n"},
         {"--set gains=1 --set 'axes[0]=1' --set coeff_table=1 --set 'grid[1]=1' "
          "--read gains coeff_table",
          1, "gains = {00 40 00 04 E8 03}\ncoeff_table = [1, 2, 4, 8, 16, 32, 64, 128]\n",
-         "vimo-cli sim: cannot set gains: a structure is set member by member\n"
-         "vimo-cli sim: cannot set axes[0]: a structure is set member by member\n"
-         "vimo-cli sim: cannot set coeff_table: an array is set element by element\n"
-         "vimo-cli sim: cannot set grid[1]: an array is set element by element\n"},
+         "vimo-cli sim run: --set gains=1: gains is a structure, which is set member by member\n"
+         "vimo-cli sim run: --set axes[0]=1: axes[0] is a structure, which is set member by "
+         "member\n"
+         "vimo-cli sim run: --set coeff_table=1: coeff_table is an array, which is set element "
+         "by element\n"
+         "vimo-cli sim run: --set grid[1]=1: grid[1] is an array, which is set element by "
+         "element\n"},
         {"--set nope=1 --set filter_state=1 --read nope filter_state", 1, "",
-         "vimo-cli sim: nope: no such symbol\nvimo-cli sim: filter_state: not in scope\n"
-         "vimo-cli sim: nope: no such symbol\nvimo-cli sim: filter_state: not in scope\n"},
+         "vimo-cli sim run: nope: no such symbol\nvimo-cli sim run: filter_state: not in scope\n"
+         "vimo-cli sim run: nope: no such symbol\nvimo-cli sim run: filter_state: not in "
+         "scope\n"},
         {"--segmented --set setpoint=-7 --set status.enabled=0 --set status.spare=3 "
          "--read setpoint status",
          0, "setpoint = -7\nstatus = {18 00}\n", ""},

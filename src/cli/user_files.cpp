@@ -1,0 +1,94 @@
+#include "user_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vimo::cli {
+namespace {
+
+std::string CannotRead(const std::string& path, const char* reason) {
+    return "cannot read '" + path + "': " + reason;
+}
+
+// A descriptor of path opened for reading, or the message. O_NONBLOCK keeps a FIFO from
+// blocking the open; anything but a regular file is refused before a byte is read.
+std::optional<std::string> OpenInput(const std::string& path, int& fd) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return CannotRead(path, std::strerror(errno));
+    }
+    struct stat info {};
+    const char* refusal = nullptr;
+    if (::fstat(fd, &info) != 0) {
+        refusal = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = "not a regular file";
+    }
+    if (refusal != nullptr) {
+        ::close(fd);
+        fd = -1;
+        return CannotRead(path, refusal);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> CheckInputFile(const std::string& path) {
+    int fd = -1;
+    std::optional<std::string> error = OpenInput(path, fd);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return error;
+}
+
+std::optional<std::string> ReadInputFile(const std::string& path, std::string& text) {
+    int fd = -1;
+    if (std::optional<std::string> error = OpenInput(path, fd)) {
+        return error;
+    }
+    text.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const std::string reason = std::strerror(errno);
+            ::close(fd);
+            return CannotRead(path, reason.c_str());
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
+std::optional<std::string> RefuseExisting(const std::string& path, bool force) {
+    struct stat info {};
+    if (force || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return "'" + path + "' already exists; use --force to replace it";
+}
+
+std::string CannotWrite(const std::string& path, int errorNumber) {
+    std::string message = "cannot write '";
+    message.append(path).append("': ");
+    message.append(errorNumber != 0 ? std::strerror(errorNumber) : "the write failed");
+    return message;
+}
+
+}  // namespace vimo::cli

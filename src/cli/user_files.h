@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The files a command reads and writes for the user, and the messages about them. Every message
+// names the file as the user typed it and gives the system's reason.
+namespace vimo::cli {
+
+// "cannot read 'PATH': REASON" when path is no regular file that can be opened for reading
+// (missing, a directory, a device or FIFO, not permitted); nullopt when it can be read.
+std::optional<std::string> CheckInputFile(const std::string& path);
+
+// Reads all of the regular file path into text; the message (as CheckInputFile's) on failure.
+std::optional<std::string> ReadInputFile(const std::string& path, std::string& text);
+
+// "'PATH' already exists; use --force to replace it" when path is an existing regular file and
+// force is off. Anything else at path is left to the write, which refuses it with its reason.
+std::optional<std::string> RefuseExisting(const std::string& path, bool force);
+
+// "cannot write 'PATH': " and the text of errorNumber ("the write failed" for 0).
+std::string CannotWrite(const std::string& path, int errorNumber);
+
+}  // namespace vimo::cli
