@@ -119,7 +119,7 @@ int Fail(std::string_view command, const std::string& message);
 // returns 2. NAME is a command's name or empty for the program itself.
 int UsageError(std::string_view command, const std::string& message);
 
-// The specifications, each next to its command's code.
+// Each command as the parser and the help see it, defined next to its code.
 extern const CommandSpec kNewCommand;
 extern const CommandSpec kDumpCommand;
 extern const CommandSpec kPackCommand;

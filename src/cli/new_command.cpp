@@ -5,7 +5,6 @@
 #include "user_files.h"
 #include "vimo/config/config_file.h"
 #include "vimo/config/record_store.h"
-#include "vimo/core/panel_file_save.h"
 
 namespace vimo::cli {
 namespace {
@@ -22,36 +21,27 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // Saves every section from a store of defaults, through the same path the tool takes to save a
-// panel: into a new temporary file beside FILE, which replaces FILE only when all of it was
-// written.
+// panel.
 int Run(const Arguments& args) {
     const std::string& path = args.operands[0];
     if (const std::optional<std::string> refused = RefuseExisting(path, args.Has("force"))) {
         return Fail("new", *refused);
     }
-    // Started empty, so the file is laid out anew whatever it held.
-    core::FileReplacer replacer;
-    auto save = core::PanelFileSave::Begin(path, replacer, core::PanelFileSave::Start::kEmpty);
-    if (!save.ok()) {
-        return Fail("new", save.error().message);
-    }
-    const std::string& temporary = save.value()->TemporaryPath();
-    ConsoleMessageService messages;
-    config::ConfigFile panel(messages);
-    panel.ShowPathAs(temporary, path);
-    config::RecordStore store(PanelRecords());
-    for (const int section : config::AllSectionCodes()) {
-        // The container says only that a section failed; the system's reason is in errno.
-        errno = 0;
-        if (!panel.SaveSection(store, section, temporary)) {
-            return Fail("new", CannotWrite(path, errno));
-        }
-    }
-    errno = 0;
-    if (!save.value()->Commit()) {
-        return Fail("new", CannotWrite(path, errno));
-    }
-    return 0;
+    const std::optional<std::string> failed =
+        WriteNewPanelFile(path, [&path](const std::string& temporary) {
+            ConsoleMessageService messages;
+            config::ConfigFile panel(messages);
+            panel.ShowPathAs(temporary, path);
+            config::RecordStore store(PanelRecords());
+            for (const int section : config::AllSectionCodes()) {
+                errno = 0;  // only the failing section's reason is reported
+                if (!panel.SaveSection(store, section, temporary)) {
+                    return false;
+                }
+            }
+            return true;
+        });
+    return failed ? Fail("new", *failed) : 0;
 }
 
 }  // namespace

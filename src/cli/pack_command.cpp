@@ -1,11 +1,8 @@
-#include <cerrno>
-
 #include "command.h"
 #include "panel_records.h"
 #include "user_files.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_json.h"
-#include "vimo/core/panel_file_save.h"
 #include "vimo/support/version.h"
 
 namespace vimo::cli {
@@ -45,26 +42,12 @@ int Run(const Arguments& args) {
     if (!bytes.ok()) {
         return Fail("pack", input + ": " + bytes.error().message);
     }
-    // Written into a new temporary file beside the target, which replaces it only when all of
-    // it was written, so a failed write never leaves half a panel under its name.
-    core::FileReplacer replacer;
-    auto save = core::PanelFileSave::Begin(output, replacer, core::PanelFileSave::Start::kEmpty);
-    if (!save.ok()) {
-        return Fail("pack", save.error().message);
-    }
-    {
-        errno = 0;
-        auto out =
-            config::OpenPanelFile(save.value()->TemporaryPath(), config::OpenMode::kReadWrite);
-        if (!out.ok() || out.value()->WriteAt(0, bytes.value()) != bytes.value().size()) {
-            return Fail("pack", CannotWrite(output, errno));
-        }
-    }
-    errno = 0;
-    if (!save.value()->Commit()) {
-        return Fail("pack", CannotWrite(output, errno));
-    }
-    return 0;
+    const std::optional<std::string> failed =
+        WriteNewPanelFile(output, [&bytes](const std::string& temporary) {
+            auto out = config::OpenPanelFile(temporary, config::OpenMode::kReadWrite);
+            return out.ok() && out.value()->WriteAt(0, bytes.value()) == bytes.value().size();
+        });
+    return failed ? Fail("pack", *failed) : 0;
 }
 
 }  // namespace

@@ -111,8 +111,7 @@ std::optional<std::string> ReadOptions(const Arguments& args, SessionOptions& op
         }
         if (!options.answer) {
             return "--answer: unknown answer '" + *answer +
-                   "'; the answers are ok, yes, no and "
-                   "cancel";
+                   "'; the answers are ok, yes, no and cancel";
         }
     }
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command.h"
@@ -30,15 +31,10 @@ namespace tc = vimo::host::type_code;
 // The clock advances in slices, as the desktop's pacer does.
 constexpr int kSliceMs = 10;
 
+// Which device and which build of the demo program the simulator runs.
 struct SimOptions {
     bool segmented = false;
     bool relinked = false;
-    long long ms = -1;
-    std::vector<std::string> reads;
-    // --set NAME=VALUE: the name and the value's text, read once the variable's type is known.
-    std::vector<std::pair<std::string, std::string>> writes;
-    // symbols --tree[=KIND]: the symbol catalogue's tree instead of the host's list.
-    std::optional<target::SymbolTreeKind> tree;
 };
 
 // A simulator in a headless host, on a clock that moves only when told.
@@ -342,19 +338,20 @@ SimOptions RigOptions(const Arguments& args) {
 }
 
 int RunSymbols(const Arguments& args) {
-    SimOptions options = RigOptions(args);
+    // The symbol catalogue's tree instead of the host's list.
+    std::optional<target::SymbolTreeKind> treeKind;
     if (const std::optional<std::string> tree = args.Value("tree")) {
-        options.tree = ParseTreeKind(*tree);
-        if (!options.tree) {
+        treeKind = ParseTreeKind(*tree);
+        if (!treeKind) {
             return UsageError("sim symbols", "--tree: unknown tree '" + *tree +
                                                  "'; the trees are globals, scalars, arrays "
                                                  "and registers");
         }
     }
-    SimRig rig(options);
-    if (options.tree) {
+    SimRig rig(RigOptions(args));
+    if (treeKind) {
         const bool complete = PrintSymbolTree(rig.session.DebuggerServices(),
-                                              rig.session.ProjectServices(), *options.tree);
+                                              rig.session.ProjectServices(), *treeKind);
         if (std::fflush(stdout) != 0) {
             return Fail("sim symbols", "cannot write the tree");
         }
@@ -375,24 +372,24 @@ int RunSymbols(const Arguments& args) {
 }
 
 int RunProgram(const Arguments& args) {
-    SimOptions options = RigOptions(args);
-    if (const std::optional<std::string> refused =
-            ParseRunMs("--ms", *args.Value("ms"), options.ms)) {
+    long long ms = 0;
+    if (const std::optional<std::string> refused = ParseRunMs("--ms", *args.Value("ms"), ms)) {
         return UsageError("sim run", *refused);
     }
+    // --set NAME=VALUE: the name and the value's text, read once the variable's type is known.
+    std::vector<std::pair<std::string, std::string>> writes;
     for (const std::string& assignment : args.Values("set")) {
         const std::size_t equals = assignment.find('=');
         if (equals == std::string::npos || equals == 0) {
             return UsageError("sim run", "--set: '" + assignment + "' is not NAME=VALUE");
         }
-        options.writes.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+        writes.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
     }
-    options.reads = args.Values("read");
-    SimRig rig(options);
-    int status = WriteVariables(rig, options.writes);
-    rig.RunFor(options.ms);
+    SimRig rig(RigOptions(args));
+    int status = WriteVariables(rig, writes);
+    rig.RunFor(ms);
 
-    for (const std::string& name : options.reads) {
+    for (const std::string& name : args.Values("read")) {
         vh::SymbolInfo symbol;
         std::shared_ptr<vh::IMemory> memory;
         std::uint32_t address = 0;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "vimo/core/panel_file_save.h"
+
 namespace vimo::cli {
 namespace {
 
@@ -89,6 +91,26 @@ std::string CannotWrite(const std::string& path, int errorNumber) {
     message.append(path).append("': ");
     message.append(errorNumber != 0 ? std::strerror(errorNumber) : "the write failed");
     return message;
+}
+
+std::optional<std::string> WriteNewPanelFile(
+    const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
+    // Started empty, so the file is laid out anew whatever it held.
+    core::FileReplacer replacer;
+    auto save = core::PanelFileSave::Begin(path, replacer, core::PanelFileSave::Start::kEmpty);
+    if (!save.ok()) {
+        return save.error().message;
+    }
+    // The writers say only that they failed; the system's reason is in errno.
+    errno = 0;
+    if (!write(save.value()->TemporaryPath())) {
+        return CannotWrite(path, errno);
+    }
+    errno = 0;
+    if (!save.value()->Commit()) {
+        return CannotWrite(path, errno);
+    }
+    return std::nullopt;
 }
 
 }  // namespace vimo::cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,5 +21,12 @@ std::optional<std::string> RefuseExisting(const std::string& path, bool force);
 
 // "cannot write 'PATH': " and the text of errorNumber ("the write failed" for 0).
 std::string CannotWrite(const std::string& path, int errorNumber);
+
+// Writes a whole new panel file at path as the program saves one: write fills a new temporary
+// file beside path (given its name), which replaces path only once all of it was written, so a
+// failure never leaves half a panel under the user's name. The message on failure, with the
+// system's reason (write leaves it in errno).
+std::optional<std::string> WriteNewPanelFile(
+    const std::string& path, const std::function<bool(const std::string& temporary)>& write);
 
 }  // namespace vimo::cli

@@ -139,13 +139,13 @@ std::string FormatValueRange(const VariableBinding& binding) {
         return {};
     }
     const std::uint64_t negative = LargestNegative(*range);
-    // Appended piece by piece: GCC 12 misreads a "-" + string chain as an overlapping copy
-    // (-Wrestrict) in optimised builds.
-    std::string text = negative != 0 ? "-" : "";
-    text.append(negative != 0 ? std::to_string(negative) : std::string("0"));
-    text.append("..");
-    text.append(std::to_string(LargestPositive(*range)));
-    return text;
+    // Appended, not a + chain: GCC 12 misreads the chain as an overlapping copy (-Wrestrict) in
+    // optimised builds.
+    std::string text = negative != 0 ? "-" : "0";
+    if (negative != 0) {
+        text.append(std::to_string(negative));
+    }
+    return text.append("..").append(std::to_string(LargestPositive(*range)));
 }
 
 TypedValue ParseTypedValue(std::string_view text, const VariableBinding& binding) {
