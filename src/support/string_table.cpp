@@ -14,15 +14,15 @@ struct TextEntry {
 
 #define VIMO_TEXT(id, text) TextEntry{id, text},
 constexpr TextEntry kUnsorted[] = {
-#include "strings/support.inc"
-#include "strings/target.inc"
+#include "strings/automation.inc"
 #include "strings/config.inc"
-#include "strings/core.inc"
 #include "strings/controls.inc"
+#include "strings/core.inc"
 #include "strings/graphs.inc"
 #include "strings/inputs.inc"
 #include "strings/remote.inc"
-#include "strings/automation.inc"
+#include "strings/support.inc"
+#include "strings/target.inc"
 #include "strings/ui.inc"
 };
 #undef VIMO_TEXT
@@ -55,7 +55,9 @@ const TextEntry* Find(int id) {
     return it != kTable.end() && it->id == id ? &*it : nullptr;
 }
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -92,7 +94,9 @@ std::string LoadWideText(int id) {
     return entry ? CutUtf8Chars(std::string(entry->text), 1023) : std::string();
 }
 
-bool HasText(int id) { return Find(id) != nullptr; }
+bool HasText(int id) {
+    return Find(id) != nullptr;
+}
 
 std::string FormatText(const std::string& text, const std::string& argument) {
     const auto pos = text.find("%s");

@@ -34,10 +34,14 @@ std::vector<TemplateRow> PublishedTemplate() {
         }
     }
     return {
-        {9, 1, Range(1, 9), 1492, 11776, 0xAA}, {9, 2, Range(1, 9), 1504, 25204, 0xBB},
-        {4, 3, Range(1, 4), 3284, 38740, 0xEE}, {7, 4, Range(1, 7), 276, 51876, 0xDD},
-        {35, 5, inputKeys, 5868, 53808, 0xDD},  {1, 6, {1}, 972, 259188, 1},
-        {4, 7, Range(1, 4), 17756, 260160, 0xEE}, {1, 8, {1}, 2120, 331184, 2},
+        {9, 1, Range(1, 9), 1492, 11776, 0xAA},
+        {9, 2, Range(1, 9), 1504, 25204, 0xBB},
+        {4, 3, Range(1, 4), 3284, 38740, 0xEE},
+        {7, 4, Range(1, 7), 276, 51876, 0xDD},
+        {35, 5, inputKeys, 5868, 53808, 0xDD},
+        {1, 6, {1}, 972, 259188, 1},
+        {4, 7, Range(1, 4), 17756, 260160, 0xEE},
+        {1, 8, {1}, 2120, 331184, 2},
         {1, 9, {1}, 4457, 333304, 3},
     };
 }
@@ -68,8 +72,8 @@ TEST(PanelFormat, SectionCodesNameTheirKindsInOrder) {
         std::vector<std::uint32_t> kinds;
     };
     const Row rows[] = {
-        {1, {6}},       {2, {8}}, {3, {9}}, {0xAA, {1}}, {0xBB, {2}}, {0xDD, {4, 5}},
-        {0xEE, {3, 7}}, {0, {}},  {4, {}},  {0xCC, {}},
+        {1, {6}},       {2, {8}},       {3, {9}}, {0xAA, {1}}, {0xBB, {2}},
+        {0xDD, {4, 5}}, {0xEE, {3, 7}}, {0, {}},  {4, {}},     {0xCC, {}},
     };
     for (const Row& row : rows) {
         const auto kinds = SectionKinds(row.code);

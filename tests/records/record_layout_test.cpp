@@ -66,8 +66,9 @@ TEST(RecordLayout, EncodesEveryFieldAtItsOffset) {
     s.spare = {1, 2, 3};
     s.items[1] = {9, 0x01020304};
     const std::vector<std::uint8_t> expected = {
-        0xEF, 0xBE, 0xFD, 'a', 'b', 'c', 0, 0, 0, 1, 2, 3,         // number, delta, name, spare
-        7,    0xFF, 0xFF, 0xFF, 0xFF, 9, 0x04, 0x03, 0x02, 0x01};  // items[0], items[1]
+        0xEF, 0xBE, 0xFD, 'a',  'b',  'c', 0,    0,    0,    1,
+        2,    3,                                                     // number, delta, name, spare
+        7,    0xFF, 0xFF, 0xFF, 0xFF, 9,   0x04, 0x03, 0x02, 0x01};  // items[0], items[1]
     EXPECT_EQ(EncodeRecord(s), expected);
 
     Sample back;
@@ -133,7 +134,8 @@ TEST(RecordLayout, JsonErrorsNameTheField) {
         {{{"spare", {"0g"}}}, ErrorCode::kBadHex, "Sample.spare"},
         {{{"numbr", 1}}, ErrorCode::kUnknownField, "numbr"},
         {{{"items", Json::array({{}, {}, {}})}}, ErrorCode::kWrongType, "Sample.items"},
-        {{{"items", Json::array({{{"flag", 256}}})}}, ErrorCode::kOutOfRange,
+        {{{"items", Json::array({{{"flag", 256}}})}},
+         ErrorCode::kOutOfRange,
          "Sample.items[0].flag"},
         {{{"items", Json::array({{{"flg", 1}}})}}, ErrorCode::kUnknownField, "flg"},
         {Json::array(), ErrorCode::kWrongType, "Sample"},
@@ -172,13 +174,12 @@ TEST(RecordJson, TextFieldsAreStringsOnlyWhenNothingWouldBeLost) {
         bool isString;
     };
     const Case cases[] = {
-        {{'o', 'k', 0, 0}, true},
-        {{0, 0, 0, 0}, true},
-        {{'a', 'b', 'c', 'd'}, false},          // no terminating zero
-        {{'a', 0, 'b', 0}, false},              // a stale byte after the zero
-        {{0xC3, 0x28, 0, 0}, false},            // not UTF-8
-        {{0xC3, 0xBC, 0, 0}, true},             // "ü"
-        {{0xED, 0xA0, 0x80, 0}, false},         // a surrogate
+        {{'o', 'k', 0, 0}, true},       {{0, 0, 0, 0}, true},
+        {{'a', 'b', 'c', 'd'}, false},   // no terminating zero
+        {{'a', 0, 'b', 0}, false},       // a stale byte after the zero
+        {{0xC3, 0x28, 0, 0}, false},     // not UTF-8
+        {{0xC3, 0xBC, 0, 0}, true},      // "ü"
+        {{0xED, 0xA0, 0x80, 0}, false},  // a surrogate
     };
     for (const Case& c : cases) {
         const Json json = TextFieldToJson(c.field);

@@ -52,8 +52,9 @@ TEST(Version, TextAndNumber) {
     const struct {
         const char* text;
         unsigned number;
-    } cases[] = {{"1.10.0.5", 2005}, {"V1.10.0.5", 2005}, {"V1.2.0.6", 1206}, {"1.2", 1200},
-                 {"1.2.0.6.9", 1215}, {"", 0}, {"V", 0}, {"2", 2000}};
+    } cases[] = {{"1.10.0.5", 2005}, {"V1.10.0.5", 2005}, {"V1.2.0.6", 1206},
+                 {"1.2", 1200},      {"1.2.0.6.9", 1215}, {"", 0},
+                 {"V", 0},           {"2", 2000}};
     for (const auto& c : cases) {
         EXPECT_EQ(VersionNumber(c.text), c.number) << c.text;
     }

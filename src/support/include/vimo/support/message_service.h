@@ -34,14 +34,14 @@ constexpr std::size_t kMaxMessageTextLength = 510;
 // Thread-safe: Show may be called from any thread and blocks the caller until the box is closed.
 // An implementation must not block the GUI thread on a worker.
 class MessageService {
-public:
+  public:
     virtual ~MessageService() = default;
 
     // Shows text under caption (each cut to 510 bytes) and returns the button pressed; shows
     // nothing and returns kNotShown while the owner window is missing or hidden.
     MessageAnswer Show(const std::string& text, const std::string& caption, MessageStyle style);
 
-protected:
+  protected:
     virtual bool IsOwnerVisible() = 0;
     virtual MessageAnswer Present(const std::string& text, const std::string& caption,
                                   MessageStyle style) = 0;

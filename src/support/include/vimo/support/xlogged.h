@@ -9,7 +9,7 @@ namespace vimo::support {
 // The failure raised inside a host entry point. The entry point catches it, logs it with
 // WriteLog and returns Code() to the host; it never leaves the entry point.
 class XLogged {
-public:
+  public:
     XLogged(HResult code, std::string sourceFile, int line, std::string signature)
         : code_(code),
           sourceFile_(std::move(sourceFile)),
@@ -22,7 +22,7 @@ public:
     // Empty when the raiser gave no signature.
     const std::string& Signature() const { return signature_; }
 
-private:
+  private:
     HResult code_;
     std::string sourceFile_;
     int line_;

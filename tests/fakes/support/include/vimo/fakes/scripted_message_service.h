@@ -13,7 +13,7 @@ namespace vimo::fakes {
 // A message service for tests: records every message shown and answers from a queue.
 // Thread-safe. With an empty queue it answers IDOK; while "hidden" it shows nothing.
 class ScriptedMessageService : public support::MessageService {
-public:
+  public:
     struct Message {
         std::string text;
         std::string caption;
@@ -26,12 +26,12 @@ public:
     std::vector<Message> Messages() const;
     void Clear();
 
-protected:
+  protected:
     bool IsOwnerVisible() override;
     support::MessageAnswer Present(const std::string& text, const std::string& caption,
                                    support::MessageStyle style) override;
 
-private:
+  private:
     mutable std::mutex mutex_;
     bool visible_ = true;
     std::deque<support::MessageAnswer> answers_;
