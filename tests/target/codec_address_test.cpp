@@ -1,5 +1,5 @@
-// Absolute address validation and the range text, with the mended fault: an address
-// that does not fit in 32 bits is refused, not truncated.
+// Absolute address validation and the range text. An address that does not fit in 32 bits is
+// refused, not truncated.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"0xFFFFFFFE", 0xFFFFFFFF, 0xFFFFFFFE},
         AddressCase{"0xFFFFFFFF", 0xFFFFFFFF, std::nullopt}));
 
-// Mended fault: the original parsed into 64 bits and compared the low 32 bits, so these texts
-// became the small valid addresses 0x10, 0x10 and 0x7F0.
+// Parsed into 64 bits and compared by their low 32 bits, these texts would become the small
+// valid addresses 0x10, 0x10 and 0x7F0.
 INSTANTIATE_TEST_SUITE_P(OversizedIsRefused, ValidateAddressCases,
                          ::testing::Values(AddressCase{"0x100000010", 0x7FF, std::nullopt},
                                            AddressCase{"4294967312", 0x7FF, std::nullopt},
