@@ -150,10 +150,30 @@ TEST_F(LogFile, EveryMessageTheToolGivesIsLoggedShownOrNot) {
     EXPECT_TRUE(std::regex_match(Contents(), expected)) << Contents();
 }
 
+// A log that cannot be opened (a missing folder, a folder in place of the file) loses the line:
+// nothing is thrown, nothing is printed, nothing is created, and the line is not kept for later.
 TEST_F(LogFile, UnopenableFileDropsTheLineSilently) {
-    ConfigureLog({true, "/nonexistent-dir/vimo.log", "h"});
-    WriteLog(XLogged(E_FAIL, "x.cpp", 1, ""));
-    SUCCEED();
+    const std::filesystem::path folder = path_.string() + ".d";
+    std::filesystem::create_directory(folder);
+    for (const std::string& unopenable : {folder.string() + "/missing/vimo.log", folder.string()}) {
+        SCOPED_TRACE(unopenable);
+        ConfigureLog({true, unopenable, "h"});
+        ::testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStdout();
+        EXPECT_NO_THROW(WriteLog(XLogged(E_FAIL, "lost.cpp", 1, "")));
+        EXPECT_NO_THROW(WriteMessageLog("c", "lost"));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::filesystem::remove(folder);
+
+    ConfigureLog({true, path_.string(), "h"});
+    WriteLog(XLogged(E_FAIL, "kept.cpp", 2, ""));
+    const std::regex expected(
+        "h\n\\d{4}-\\d\\d-\\d\\d/\\d\\d:\\d\\d:\\d\\d 0x80004005 \"kept.cpp\":2\n");
+    EXPECT_TRUE(std::regex_match(Contents(), expected)) << Contents();
 }
 
 TEST(RaiseLogged, CarriesCodeFileLineAndSignature) {
