@@ -24,17 +24,18 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Runs vimo-cli as a shell would: `environment` (assignments such as "VIMO_LOG=/tmp/x", may be
-// empty) before the program, then the arguments; in `directory` when one is given. Paths must
-// need no quoting.
-inline CliOutcome RunCli(const std::string& arguments, const std::string& environment = {},
+// Runs vimo-cli as a shell would, stdin empty: `prefix` (shell text before the program, may be
+// empty: assignments such as "VIMO_LOG=/tmp/x", commands ending in ";" such as a limit, or a
+// wrapper such as setpriv), then the program and the arguments; in `directory` when one is
+// given. Paths must need no quoting.
+inline CliOutcome RunCli(const std::string& arguments, const std::string& prefix = {},
                          const std::string& directory = {}) {
     const std::filesystem::path base =
         std::filesystem::temp_directory_path() / ("vimo-cli-run-" + std::to_string(::getpid()));
     const std::string out = base.string() + ".out", err = base.string() + ".err";
     const std::string cd = directory.empty() ? std::string() : "cd " + directory + " &&";
-    const std::string command = cd + " " + environment + " " + std::string(VIMO_CLI) + " " +
-                                arguments + " >" + out + " 2>" + err + " </dev/null";
+    const std::string command = cd + " " + prefix + " " + std::string(VIMO_CLI) + " " + arguments +
+                                " >" + out + " 2>" + err + " </dev/null";
     CliOutcome o;
     const int raw = std::system(command.c_str());
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

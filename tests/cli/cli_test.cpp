@@ -1,65 +1,34 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "cli_run.h"
+
+namespace vimo::cli::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class CliTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vimo-cli-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // Runs vimo-cli with arguments (paths of this test only, so no quoting is needed), after
     // the shell commands of prefix (such as a limit) and under the wrapper (such as setpriv).
-    Outcome Run(const std::string& arguments, const std::string& prefix = {},
-                const std::string& wrapper = {}) {
-        const std::string command = prefix + " " + wrapper + " " + std::string(VIMO_CLI) + " " +
-                                    arguments + " >" + (dir_ / "out").string() + " 2>" +
-                                    (dir_ / "err").string();
-        Outcome o;
-        const int raw = std::system(command.c_str());
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        o.out = ReadAll(dir_ / "out");
-        o.err = ReadAll(dir_ / "err");
-        return o;
+    static CliOutcome Run(const std::string& arguments, const std::string& prefix = {},
+                          const std::string& wrapper = {}) {
+        return RunCli(arguments, prefix + " " + wrapper);
     }
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-    // The files of the folder besides the captured output.
+    std::string Path(const std::string& name) const { return folder_.Path(name); }
+    // The files of the folder.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            const std::string name = entry.path().filename().string();
-            if (name != "out" && name != "err") {
-                names.push_back(name);
-            }
+        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
+            names.push_back(entry.path().filename().string());
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -73,37 +42,37 @@ class CliTest : public ::testing::Test {
         return std::string(data ? data : "tests/data") + "/panels/golden.vimo";
     }
 
-    fs::path dir_;
+    TempFolder folder_;
 };
 
 TEST_F(CliTest, NewWritesAWholePanelAndRefusesToOverwriteWithoutForce) {
     ASSERT_EQ(Run("new " + Path("a.vimo")).status, 0);
     EXPECT_EQ(fs::file_size(Path("a.vimo")), 337761u);
 
-    const Outcome again = Run("new " + Path("a.vimo"));
+    const CliOutcome again = Run("new " + Path("a.vimo"));
     EXPECT_NE(again.status, 0);
     EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
     EXPECT_EQ(Run("new --force " + Path("a.vimo")).status, 0);
 }
 
 TEST_F(CliTest, DumpThenPackReproducesAPanelByteForByte) {
-    const Outcome dump = Run("dump " + Golden());
+    const CliOutcome dump = Run("dump " + Golden());
     ASSERT_EQ(dump.status, 0) << dump.err;
     std::ofstream(Path("golden.json")) << dump.out;
     ASSERT_EQ(Run("pack " + Path("golden.json") + " -o " + Path("copy.vimo")).status, 0);
-    EXPECT_EQ(ReadAll(Path("copy.vimo")), ReadAll(Golden()));
+    EXPECT_EQ(ReadWholeFile(Path("copy.vimo")), ReadWholeFile(Golden()));
 }
 
 TEST_F(CliTest, PackTakesDefaultsForRecordsTheJsonLeavesOut) {
     ASSERT_EQ(Run("new " + Path("defaults.vimo")).status, 0);
     std::ofstream(Path("empty.json")) << "{}";
     ASSERT_EQ(Run("pack " + Path("empty.json") + " -o " + Path("packed.vimo")).status, 0);
-    EXPECT_EQ(ReadAll(Path("packed.vimo")), ReadAll(Path("defaults.vimo")));
+    EXPECT_EQ(ReadWholeFile(Path("packed.vimo")), ReadWholeFile(Path("defaults.vimo")));
 
     std::ofstream(Path("port.json"))
         << R"({"records":[{"kind":8,"key":1,"fields":{"comPort":4}}]})";
     ASSERT_EQ(Run("pack " + Path("port.json") + " -o " + Path("port.vimo")).status, 0);
-    const Outcome dump = Run("dump " + Path("port.vimo"));
+    const CliOutcome dump = Run("dump " + Path("port.vimo"));
     EXPECT_NE(dump.out.find(R"("comPort": 4)"), std::string::npos);
     EXPECT_NE(dump.out.find(R"("baud": 115200)"), std::string::npos);
 }
@@ -120,7 +89,7 @@ TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected);
-        Outcome o;
+        CliOutcome o;
         if (c.json == nullptr) {
             o = Run("dump " + Path("missing.vimo"));
             EXPECT_NE(o.err.find(Path("missing.vimo")), std::string::npos) << o.err;
@@ -136,14 +105,14 @@ TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
 TEST_F(CliTest, VersionAndHelp) {
     EXPECT_EQ(Run("--version").out, "V1.10.0.5\n");
     EXPECT_EQ(Run("-V").out, "V1.10.0.5\n");
-    const Outcome help = Run("--help");
+    const CliOutcome help = Run("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Commands:"), std::string::npos);
     EXPECT_NE(Run("no-such-command").status, 0);
 }
 
 TEST_F(CliTest, SimSymbolsTreePrintsFullNamesAsASelectionReadsThem) {
-    const Outcome tree = Run("sim symbols --tree");
+    const CliOutcome tree = Run("sim symbols --tree");
     ASSERT_EQ(tree.status, 0) << tree.err;
     for (const char* line : {"\n  active_gains->kp ", "\n    axes[1].velocity ", "\n    grid[1,2] ",
                              "\n    raw_word.bytes[1] ", "\n    telemetry.last.position "}) {
@@ -153,7 +122,7 @@ TEST_F(CliTest, SimSymbolsTreePrintsFullNamesAsASelectionReadsThem) {
         EXPECT_EQ(tree.out.find(absent), std::string::npos) << absent;
     }
 
-    const Outcome registers = Run("sim symbols --tree=registers");
+    const CliOutcome registers = Run("sim symbols --tree=registers");
     ASSERT_EQ(registers.status, 0) << registers.err;
     EXPECT_NE(registers.out.find("\nACCA "), std::string::npos);
     EXPECT_EQ(registers.out.find("\nsetpoint "), std::string::npos);
@@ -172,13 +141,13 @@ TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
     std::ofstream(Path("p.vimo.partial")) << "not mine";
     ASSERT_EQ(::chmod(Path("a.vimo").c_str(), 0640), 0);
     ASSERT_EQ(::chmod(Path("p.vimo").c_str(), 0604), 0);
-    const std::string panel = ReadAll(Path("a.vimo"));
+    const std::string panel = ReadWholeFile(Path("a.vimo"));
 
     const std::string limit = "trap '' XFSZ; ulimit -f 64;";  // 32 KiB, less than a panel
     EXPECT_EQ(Run("new --force " + Path("a.vimo"), limit).status, 1);
     EXPECT_EQ(Run("pack --force " + Path("empty.json") + " -o " + Path("p.vimo"), limit).status, 1);
-    EXPECT_EQ(ReadAll(Path("a.vimo")), panel);
-    EXPECT_EQ(ReadAll(Path("p.vimo")), panel);
+    EXPECT_EQ(ReadWholeFile(Path("a.vimo")), panel);
+    EXPECT_EQ(ReadWholeFile(Path("p.vimo")), panel);
     EXPECT_EQ(Files(),
               (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
 
@@ -186,7 +155,7 @@ TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
     EXPECT_EQ(Run("pack --force " + Path("empty.json") + " -o " + Path("p.vimo")).status, 0);
     EXPECT_EQ(Mode(Path("a.vimo")), 0640u);
     EXPECT_EQ(Mode(Path("p.vimo")), 0604u);
-    EXPECT_EQ(ReadAll(Path("p.vimo.partial")), "not mine");
+    EXPECT_EQ(ReadWholeFile(Path("p.vimo.partial")), "not mine");
     EXPECT_EQ(Files(),
               (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
 }
@@ -197,12 +166,12 @@ TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
 TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
     ASSERT_EQ(Run("new " + Path("a.vimo")).status, 0);
     std::ofstream(Path("empty.json")) << "{}";
-    const std::string panel = ReadAll(Path("a.vimo"));
+    const std::string panel = ReadWholeFile(Path("a.vimo"));
     ASSERT_EQ(::chmod(Path("a.vimo").c_str(), 0444), 0);
     std::string wrapper;
     if (::geteuid() == 0) {
         wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
-        for (const std::string& path : {dir_.string(), Path("a.vimo"), Path("empty.json")}) {
+        for (const std::string& path : {folder_.Path(), Path("a.vimo"), Path("empty.json")}) {
             ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
         }
     }
@@ -210,12 +179,12 @@ TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
          {"new --force " + Path("a.vimo"),
           "pack --force " + Path("empty.json") + " -o " + Path("a.vimo")}) {
         SCOPED_TRACE(command);
-        const Outcome refused = Run(command, {}, wrapper);
+        const CliOutcome refused = Run(command, {}, wrapper);
         EXPECT_EQ(refused.status, 1);
         EXPECT_NE(refused.err.find("cannot write '" + Path("a.vimo") + "': Permission denied\n"),
                   std::string::npos)
             << refused.err;
-        EXPECT_EQ(ReadAll(Path("a.vimo")), panel);
+        EXPECT_EQ(ReadWholeFile(Path("a.vimo")), panel);
         EXPECT_EQ(Mode(Path("a.vimo")), 0444u);
         EXPECT_EQ(Files(), (std::vector<std::string>{"a.vimo", "empty.json"}));
     }
@@ -223,9 +192,9 @@ TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
 
 // dump prints all it can read of a damaged file, then fails, as its help says.
 TEST_F(CliTest, DumpPrintsWhatItCanReadOfADamagedFileAndExitsOne) {
-    const std::string golden = ReadAll(Golden());
+    const std::string golden = ReadWholeFile(Golden());
     std::ofstream(Path("cut.vimo"), std::ios::binary) << golden.substr(0, 1000);
-    const Outcome cut = Run("dump " + Path("cut.vimo"));
+    const CliOutcome cut = Run("dump " + Path("cut.vimo"));
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.out.find("\"versionText\": \"ZENDA VIMO Version = V1.10.0.5\""),
               std::string::npos)
@@ -240,3 +209,4 @@ TEST_F(CliTest, DumpPrintsWhatItCanReadOfADamagedFileAndExitsOne) {
 }
 
 }  // namespace
+}  // namespace vimo::cli::testing

@@ -1,50 +1,23 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
+#include "cli_run.h"
+
+namespace vimo::cli::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs vimo-cli with arguments in a temporary folder.
-Outcome Cli(const std::string& arguments) {
-    const fs::path dir = fs::temp_directory_path();
-    const std::string base = "vimo-cli-session-" + std::to_string(::getpid());
-    const fs::path out = dir / (base + ".out"), err = dir / (base + ".err");
-    const std::string command =
-        std::string(VIMO_CLI) + " " + arguments + " >" + out.string() + " 2>" + err.string();
-    Outcome o;
-    const int raw = std::system(command.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = ReadFile(out);
-    o.err = ReadFile(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
-}
 
 const fs::path kExample = fs::path(VIMO_EXAMPLES) / "session.vimo";
 
 TEST(CliSimSession, TheExamplePanelRunsOnTheDemoProgram) {
     // The slider writes setpoint 800 and measured 0 before the run, the boolean puts the loop
     // in automatic mode; after 30 simulated ms the refresh reads the plant on its way up.
-    const Outcome o = Cli("sim session " + kExample.string() + " --run-ms 30 --refresh");
+    const CliOutcome o = RunCli("sim session " + kExample.string() + " --run-ms 30 --refresh");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
               "slider 1\tsetpoint\t800\n"
@@ -53,7 +26,7 @@ TEST(CliSimSession, TheExamplePanelRunsOnTheDemoProgram) {
     EXPECT_EQ(o.err, "");
 
     // Without the refresh the halt reads no controls: they show what was written.
-    const Outcome halted = Cli("sim session " + kExample.string() + " --run-ms 30");
+    const CliOutcome halted = RunCli("sim session " + kExample.string() + " --run-ms 30");
     ASSERT_EQ(halted.status, 0) << halted.err;
     EXPECT_NE(halted.out.find("slider 2\tmeasured\t0\n"), std::string::npos);
 }
@@ -61,32 +34,32 @@ TEST(CliSimSession, TheExamplePanelRunsOnTheDemoProgram) {
 TEST(CliSimSession, TheExampleIsItsJsonPacked) {
     const fs::path packed =
         fs::temp_directory_path() / ("vimo-session-" + std::to_string(::getpid()) + ".vimo");
-    const Outcome o = Cli("pack " + (fs::path(VIMO_EXAMPLES) / "session.json").string() + " -o " +
-                          packed.string());
+    const CliOutcome o = RunCli("pack " + (fs::path(VIMO_EXAMPLES) / "session.json").string() +
+                                " -o " + packed.string());
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(ReadFile(packed), ReadFile(kExample));
+    EXPECT_EQ(ReadWholeFile(packed), ReadWholeFile(kExample));
     fs::remove(packed);
 }
 
 TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
     const fs::path empty =
         fs::temp_directory_path() / ("vimo-empty-" + std::to_string(::getpid()) + ".vimo");
-    ASSERT_EQ(Cli("new --force " + empty.string()).status, 0);
-    const Outcome refused = Cli("sim session " + empty.string());
+    ASSERT_EQ(RunCli("new --force " + empty.string()).status, 0);
+    const CliOutcome refused = RunCli("sim session " + empty.string());
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
               "VIMO - Vimolux: Warning: There are currenty no controls configured to modify "
               "variables in data memory. \nDo you wish to run anyway?\n"
               "vimo-cli sim session: the run was refused\n");
-    EXPECT_EQ(Cli("sim session " + empty.string() + " --answer ok").status, 0);
+    EXPECT_EQ(RunCli("sim session " + empty.string() + " --answer ok").status, 0);
     fs::remove(empty);
 
-    const Outcome missing = Cli("sim session /nonexistent/panel.vimo");
+    const CliOutcome missing = RunCli("sim session /nonexistent/panel.vimo");
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
               "vimo-cli sim session: cannot read '/nonexistent/panel.vimo': No such file or "
               "directory\n");
-    EXPECT_EQ(Cli("sim session").status, 2);
+    EXPECT_EQ(RunCli("sim session").status, 2);
 }
 
 fs::path TempPath(const std::string& name) {
@@ -99,7 +72,7 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 
 // A damaged panel fails on the file itself, before any run, and the message says what is wrong.
 TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
-    const std::string example = ReadFile(kExample);
+    const std::string example = ReadWholeFile(kExample);
     struct Case {
         const char* name;
         std::string bytes;
@@ -115,7 +88,7 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
         SCOPED_TRACE(c.name);
         const fs::path panel = TempPath(c.name);
         WriteFile(panel, c.bytes);
-        const Outcome o = Cli("sim session " + panel.string() + " --answer ok");
+        const CliOutcome o = RunCli("sim session " + panel.string() + " --answer ok");
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err,
@@ -131,7 +104,7 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
 // the program owns (graphs, inputs: no pane yet; the remote settings: no link) come back as
 // they were loaded.
 TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
-    std::string json = ReadFile(fs::path(VIMO_EXAMPLES) / "session.json");
+    std::string json = ReadWholeFile(fs::path(VIMO_EXAMPLES) / "session.json");
     const std::string hex(64, 'a');  // 32 bytes of 0xAA
     std::string extra;
     for (const char* record :
@@ -151,13 +124,13 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     const fs::path panel = TempPath("carried.vimo");
     const fs::path saved = TempPath("saved.vimo");
     WriteFile(source, json);
-    ASSERT_EQ(Cli("pack " + source.string() + " -o " + panel.string()).status, 0);
+    ASSERT_EQ(RunCli("pack " + source.string() + " -o " + panel.string()).status, 0);
 
-    const Outcome o =
-        Cli("sim session " + panel.string() + " --run-ms 30 --save " + saved.string());
+    const CliOutcome o =
+        RunCli("sim session " + panel.string() + " --run-ms 30 --save " + saved.string());
     ASSERT_EQ(o.status, 0) << o.err;
-    const std::string before = ReadFile(panel);
-    const std::string after = ReadFile(saved);
+    const std::string before = ReadWholeFile(panel);
+    const std::string after = ReadWholeFile(saved);
     ASSERT_EQ(after.size(), 337761u);
     // Kinds 3, 4 and 5 from 38740, kind 7 and 8 from 260160 up to the event list.
     EXPECT_TRUE(before.compare(38740, 259188 - 38740, after, 38740, 259188 - 38740) == 0);
@@ -171,3 +144,4 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
 }
 
 }  // namespace
+}  // namespace vimo::cli::testing

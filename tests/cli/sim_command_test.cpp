@@ -1,46 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "cli_run.h"
+
+namespace vimo::cli::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 // Runs vimo-cli sim with arguments (quoted by the caller where the shell needs it).
-Outcome Sim(const std::string& arguments) {
-    const fs::path dir = fs::temp_directory_path();
-    const std::string base = "vimo-cli-sim-" + std::to_string(::getpid());
-    const fs::path out = dir / (base + ".out"), err = dir / (base + ".err");
-    const std::string command =
-        std::string(VIMO_CLI) + " sim " + arguments + " >" + out.string() + " 2>" + err.string();
-    Outcome o;
-    const int raw = std::system(command.c_str());
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto read = [](const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    o.out = read(out);
-    o.err = read(err);
-    fs::remove(out);
-    fs::remove(err);
-    return o;
+CliOutcome Sim(const std::string& arguments) {
+    return RunCli("sim " + arguments);
 }
 
 TEST(CliSim, SymbolsListsNameAddressSizeTypeAndStorageClass) {
-    const Outcome o = Sim("symbols");
+    const CliOutcome o = Sim("symbols");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.rfind("NAME", 0), 0u);
     EXPECT_NE(o.out.find("\nsetpoint             0x00001000      2 0x04   2\n"), std::string::npos);
@@ -48,13 +21,13 @@ TEST(CliSim, SymbolsListsNameAddressSizeTypeAndStorageClass) {
               std::string::npos);
     EXPECT_NE(o.out.find("\nCORCON               0x00000044"), std::string::npos);
 
-    const Outcome segmented = Sim("symbols --segmented");
+    const CliOutcome segmented = Sim("symbols --segmented");
     ASSERT_EQ(segmented.status, 0);
     EXPECT_NE(segmented.out.find("\nsetpoint             0xA0001000"), std::string::npos);
 }
 
 TEST(CliSim, RunAdvancesTheProgramBySimulatedMillisecondsAndPrintsValues) {
-    const Outcome o =
+    const CliOutcome o =
         Sim("run --ms 250 --set setpoint=-300 --read uptime_ms setpoint 'active_gains->kp' "
             "'grid[1,2]' banner status.enabled coeff_table");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -137,7 +110,7 @@ TEST(CliSim, SetWritesAVariableWithinItsTypeOrRefusesIt) {
          0, "setpoint = -7\nstatus = {18 00}\n", ""},
     };
     for (const SetCase& c : cases) {
-        const Outcome o = Sim(std::string("run --ms 0 ") + c.arguments);
+        const CliOutcome o = Sim(std::string("run --ms 0 ") + c.arguments);
         EXPECT_EQ(o.status, c.status) << c.arguments << "\n" << o.err;
         EXPECT_EQ(o.out, c.out) << c.arguments;
         EXPECT_EQ(o.err, c.err) << c.arguments;
@@ -145,12 +118,12 @@ TEST(CliSim, SetWritesAVariableWithinItsTypeOrRefusesIt) {
 }
 
 TEST(CliSim, BadNamesAndArgumentsAreReported) {
-    const Outcome unknown = Sim("run --ms 1 --read nope filter_state uptime_ms");
+    const CliOutcome unknown = Sim("run --ms 1 --read nope filter_state uptime_ms");
     EXPECT_EQ(unknown.status, 1);
     EXPECT_EQ(unknown.out, "uptime_ms = 1\n");
     EXPECT_NE(unknown.err.find("nope: no such symbol"), std::string::npos);
     EXPECT_NE(unknown.err.find("filter_state: not in scope"), std::string::npos);
-    const Outcome label = Sim("run --ms 1 --read main __SP_init");
+    const CliOutcome label = Sim("run --ms 1 --read main __SP_init");
     EXPECT_EQ(label.status, 1);
     EXPECT_NE(label.err.find("main: cannot read its 0 bytes"), std::string::npos);
     EXPECT_NE(label.err.find("__SP_init: cannot read its 0 bytes"), std::string::npos);
@@ -163,3 +136,4 @@ TEST(CliSim, BadNamesAndArgumentsAreReported) {
 }
 
 }  // namespace
+}  // namespace vimo::cli::testing
