@@ -129,10 +129,10 @@ HostWindow::HostWindow(HostSetup setup, QWidget* parent)
     BuildMenus();
 
     resize(1280, 760);
-    const backends::host::WorkspaceResult opened = session_->OpenWorkspace();
-    if (!opened.Ok()) {
+    const backends::host::WorkspaceStatus opened = session_->OpenWorkspace();
+    if (!opened.ok()) {
         // Shown once the window is, after the constructor.
-        const QString message = Text(text::kWorkspaceUnreadable, opened.message);
+        const QString message = Text(text::kWorkspaceUnreadable, opened.error().message);
         QTimer::singleShot(0, this, [this, message] {
             hostMessages_->Show(message.toStdString(), windowTitle().toStdString(),
                                 support::MB_OK | support::MB_ICONEXCLAMATION);
@@ -548,10 +548,10 @@ void HostWindow::OpenWorkspace() {
         }
         EndTool();
     }
-    const backends::host::WorkspaceResult loaded =
+    const backends::host::WorkspaceStatus loaded =
         session_->Workspace().Load(std::filesystem::path(path.toStdString()));
-    if (!loaded.Ok()) {
-        hostMessages_->Show(Text(text::kWorkspaceUnreadable, loaded.message).toStdString(),
+    if (!loaded.ok()) {
+        hostMessages_->Show(Text(text::kWorkspaceUnreadable, loaded.error().message).toStdString(),
                             windowTitle().toStdString(),
                             support::MB_OK | support::MB_ICONEXCLAMATION);
     }
@@ -561,9 +561,9 @@ void HostWindow::OpenWorkspace() {
 
 void HostWindow::SaveWorkspace() {
     SaveHostLayout();
-    const backends::host::WorkspaceResult saved = session_->SaveWorkspace();
-    if (!saved.Ok()) {
-        hostMessages_->Show(Text(text::kWorkspaceUnsaved, saved.message).toStdString(),
+    const backends::host::WorkspaceStatus saved = session_->SaveWorkspace();
+    if (!saved.ok()) {
+        hostMessages_->Show(Text(text::kWorkspaceUnsaved, saved.error().message).toStdString(),
                             windowTitle().toStdString(),
                             support::MB_OK | support::MB_ICONEXCLAMATION);
     }

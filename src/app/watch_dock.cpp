@@ -102,7 +102,7 @@ std::vector<std::string> WatchDock::SetNames(const std::vector<std::string>& nam
     std::vector<std::string> known;
     for (const std::string& name : names) {
         std::vector<std::uint8_t> bytes;
-        if (!name.empty() && simulator_.ReadVariable(name, bytes).Ok()) {
+        if (!name.empty() && simulator_.ReadVariable(name, bytes).ok()) {
             known.push_back(name);
         }
     }
@@ -150,7 +150,7 @@ void WatchDock::Refresh() {
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_->topLevelItem(i);
         std::vector<std::uint8_t> bytes;
-        const bool read = simulator_.ReadVariable(item->text(0).toStdString(), bytes).Ok();
+        const bool read = simulator_.ReadVariable(item->text(0).toStdString(), bytes).ok();
         item->setText(2, read ? ValueText(bytes) : QString("?"));
     }
 }

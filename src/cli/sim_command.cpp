@@ -266,9 +266,9 @@ int WriteVariables(SimRig& rig, const std::vector<std::pair<std::string, std::st
     target::SymbolCatalogue catalogue(debugger, project);
     target::MemorySpaceInfo data;
     target::MemorySpaceInfo program;
-    if (!target::OpenMemorySpace(data, debugger.get(), project.get(), vh::kDataMemorySpace).Ok() ||
+    if (!target::OpenMemorySpace(data, debugger.get(), project.get(), vh::kDataMemorySpace).ok() ||
         !target::OpenMemorySpace(program, debugger.get(), project.get(), vh::kProgramMemorySpace)
-             .Ok()) {
+             .ok()) {
         return Fail("sim run", "the simulator describes no memory to write");
     }
     int status = 0;

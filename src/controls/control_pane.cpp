@@ -191,7 +191,7 @@ struct ControlPane::HostBatch {
             return;
         }
         ready = target::OpenMemorySpace(data, debugger.get(), project.get(), host::kDataMemorySpace)
-                    .Ok();
+                    .ok();
         if (ready) {
             // Without program memory only controls on program addresses fail their transfers.
             target::OpenMemorySpace(program, debugger.get(), project.get(),

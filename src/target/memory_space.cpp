@@ -43,14 +43,14 @@ void BuildAddressFormat(MemorySpaceInfo& info) {
     info.addressFormat = format;
 }
 
-MemorySpaceResult Fail(MemorySpaceInfo& info, int code, const char* message) {
+MemorySpaceStatus Fail(MemorySpaceInfo& info, MemorySpaceError code, const char* message) {
     CloseMemorySpace(info);
     return {code, message};
 }
 
 }  // namespace
 
-MemorySpaceResult OpenMemorySpace(MemorySpaceInfo& info, host::IDebuggerServices* debugger,
+MemorySpaceStatus OpenMemorySpace(MemorySpaceInfo& info, host::IDebuggerServices* debugger,
                                   host::IProjectServices* project, std::uint32_t spaceCode) {
     CloseMemorySpace(info);
     info = MemorySpaceInfo{};
@@ -64,13 +64,13 @@ MemorySpaceResult OpenMemorySpace(MemorySpaceInfo& info, host::IDebuggerServices
     std::uint32_t size = 0;
     std::uint32_t byteProperty = 0;
     if (!info.space || support::Failed(info.space->GetStart(start))) {
-        return Fail(info, MemorySpaceResult::kNoStart, "the memory start cannot be read");
+        return Fail(info, MemorySpaceError::kNoStart, "the memory start cannot be read");
     }
     if (support::Failed(info.space->GetSize(size))) {
-        return Fail(info, MemorySpaceResult::kNoSize, "the memory size cannot be read");
+        return Fail(info, MemorySpaceError::kNoSize, "the memory size cannot be read");
     }
     if (support::Failed(info.space->GetByteProperty(byteProperty))) {
-        return Fail(info, MemorySpaceResult::kNoByteProperty,
+        return Fail(info, MemorySpaceError::kNoByteProperty,
                     "the memory byte property cannot be read");
     }
     info.memoryStart = start;

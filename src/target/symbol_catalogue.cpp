@@ -328,7 +328,7 @@ support::HResult SymbolCatalogue::LoadCatalogue(std::uint32_t filterA, std::uint
 
 bool SymbolCatalogue::ReadCoreControl(std::uint16_t& word) const {
     MemorySpaceInfo data;
-    if (!OpenMemorySpace(data, debugger_.get(), project_.get(), host::kDataMemorySpace).Ok()) {
+    if (!OpenMemorySpace(data, debugger_.get(), project_.get(), host::kDataMemorySpace).ok()) {
         return false;
     }
     std::array<std::uint8_t, 2> bytes{};

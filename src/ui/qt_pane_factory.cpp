@@ -47,7 +47,7 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
         if (site_ != nullptr &&
             target::OpenMemorySpace(info, site_->GetDebuggerServices().get(),
                                     site_->GetProjectServices().get(), host::kDataMemorySpace)
-                .Ok()) {
+                .ok()) {
             limits.memoryStart = info.memoryStart;
             limits.memoryEnd = info.memoryEnd;
             limits.memoryProperty1 = info.memoryProperties[0];

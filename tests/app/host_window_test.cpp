@@ -368,7 +368,7 @@ TEST_P(WatchDockRefresh, FollowsTheTargetAtHaltsAndWhileRunningWithRealTimeMemor
     const QString halted = window.Watch()->ValueOf("uptime_ms");
     EXPECT_NE(halted, atStart) << "a halt refreshes the list";
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(window.Target().ReadVariable("uptime_ms", bytes).Ok());
+    ASSERT_TRUE(window.Target().ReadVariable("uptime_ms", bytes).ok());
     EXPECT_TRUE(halted.startsWith(QString::number(bytes[0] | bytes[1] << 8 | bytes[2] << 16)));
 }
 

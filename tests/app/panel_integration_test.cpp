@@ -14,7 +14,7 @@ namespace {
 
 std::int64_t ReadInt16(backends::sim::Simulator& target, const std::string& name) {
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(target.ReadVariable(name, bytes).Ok()) << name;
+    EXPECT_TRUE(target.ReadVariable(name, bytes).ok()) << name;
     return bytes.size() < 2 ? 0 : static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
 }
 

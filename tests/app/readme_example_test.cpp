@@ -19,7 +19,7 @@ namespace {
 
 std::int64_t ReadSigned(backends::sim::Simulator& target, const std::string& name) {
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(target.ReadVariable(name, bytes).Ok()) << name;
+    EXPECT_TRUE(target.ReadVariable(name, bytes).ok()) << name;
     std::uint64_t raw = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         raw |= std::uint64_t{bytes[i]} << (8 * i);

@@ -110,7 +110,7 @@ struct HostFixture {
     HostFixture() {
         EXPECT_TRUE(target::OpenMemorySpace(data, host.debugger.get(), host.project.get(),
                                             host::kDataMemorySpace)
-                        .Ok());
+                        .ok());
         host.log->Clear();
     }
     TransferRoad Write() { return {&data, target::path::kWriteHostAll, nullptr, &watch, sink}; }

@@ -46,7 +46,7 @@ struct SimPane : testing::PaneHarness, fakes::SimTarget {
     }
     std::vector<std::uint8_t> Bytes(const std::string& name) {
         std::vector<std::uint8_t> bytes;
-        EXPECT_TRUE(simulator.ReadVariable(name, bytes).Ok()) << name;
+        EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
         return bytes;
     }
     std::int64_t Signed16(const std::string& name) {
@@ -57,7 +57,7 @@ struct SimPane : testing::PaneHarness, fakes::SimTarget {
         ASSERT_TRUE(simulator
                         .PokeData(AddressOf(name), {static_cast<std::uint8_t>(value),
                                                     static_cast<std::uint8_t>(value >> 8)})
-                        .Ok());
+                        .ok());
     }
 };
 
@@ -97,7 +97,7 @@ TEST(ControlPaneOnTheSimulator, AReleasedSliderWritesOnlyItsVariableAndHandsItsR
 TEST(ControlPaneOnTheSimulator, ANewlyBoundControlTakesItsVariablesValueAndTheBatchWritesItBack) {
     SimPane f;
     const std::uint32_t leds = f.AddressOf("led_flags");
-    ASSERT_TRUE(f.simulator.PokeData(leds, {0x31}).Ok());
+    ASSERT_TRUE(f.simulator.PokeData(leds, {0x31}).ok());
     f.Poke16("disturbance", static_cast<std::uint16_t>(-40));
     f.Poke16("manual_output", 7);
     f.ConfigureSlider(3, {.symbol = "setpoint", .lower = -1000, .upper = 1000}, f.catalogueSymbols);
@@ -315,7 +315,7 @@ TEST(ControlPaneOnTheSimulator, TheBitMergeKeepsTheOtherBitsWhileTheProgramRuns)
     f.ConfigureBoolean(1, {.symbol = "led_flags", .size = boolean_code::kBit1, .mask = 0x10},
                        f.catalogueSymbols);
     const std::uint32_t leds = f.AddressOf("led_flags");
-    ASSERT_TRUE(f.simulator.PokeData(leds, {0xA1}).Ok());
+    ASSERT_TRUE(f.simulator.PokeData(leds, {0xA1}).ok());
     f.pane->BooleanClicked(1, true);
     EXPECT_EQ(f.simulator.PeekData(leds, 1), (std::vector<std::uint8_t>{0xB1}));
     f.pane->BooleanClicked(1, false);
@@ -327,7 +327,7 @@ TEST(ControlPaneOnTheSimulator, TheBitMergeKeepsTheOtherBitsWhileTheProgramRuns)
     EXPECT_EQ(f.simulator.PeekData(leds, 1)[0] & 0xF8, 0xB0);
     f.pane->BooleanClicked(1, false);
     f.pane->BooleanClicked(1, true);  // settingsChanged and state toggled back
-    ASSERT_TRUE(f.simulator.PokeData(leds, {0x07}).Ok());
+    ASSERT_TRUE(f.simulator.PokeData(leds, {0x07}).ok());
     EXPECT_EQ(f.pane->ReadControlsHost(), 1);
     EXPECT_EQ(f.pane->BooleanView(1).buttonText, "OFF");
 

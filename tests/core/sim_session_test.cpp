@@ -93,7 +93,7 @@ TEST_F(SimSessionTest, TheHeadlessHostsPlacementMakesTheWindowInformationValid) 
     tool->SelectTab(1);
     tool->OnCommand(kButtonViewToggle);
     ASSERT_EQ(tool->Window().ViewMode(), kViewTiled);
-    ASSERT_TRUE(session.SaveWorkspace().Ok());
+    ASSERT_TRUE(session.SaveWorkspace().ok());
     std::vector<std::uint8_t> block = session.Workspace().StreamData(kWorkspaceStreamName);
     ASSERT_EQ(block.size(), WorkspaceBlock::kSize);
     WorkspaceBlock saved;
@@ -201,7 +201,7 @@ class ProbeSessionTest : public SimSessionTest {
 
 TEST_F(ProbeSessionTest, ARealtimeReadAllRunsTheChainThroughTheHostsEventThread) {
     std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(simulator.ReadVariable("uptime_ms", bytes).Ok());
+    ASSERT_TRUE(simulator.ReadVariable("uptime_ms", bytes).ok());
     std::shared_ptr<host::ISymbolServices> symbols;
     simulator.DebuggerServices()->GetSymbolServices(symbols);
     host::SymbolInfo uptime;
@@ -279,7 +279,7 @@ class RunCycleOnTheSimulatorTest : public SimulatedToolTest<ProgramPaneFactory> 
     }
     std::int16_t Signed16(const std::string& name) {
         std::vector<std::uint8_t> bytes;
-        EXPECT_TRUE(simulator.ReadVariable(name, bytes).Ok()) << name;
+        EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
         return static_cast<std::int16_t>(bytes.at(0) | bytes.at(1) << 8);
     }
     // Step, waiting at each poll for the hand-back of a real-time read that poll answered.
@@ -375,7 +375,7 @@ TEST_F(RunCycleOnTheSimulatorTest, WithLiveOnTheSlidersFollowTheRunningProgramWi
     EXPECT_EQ(ValueOf(2), "500");
 
     ASSERT_TRUE(simulator.PokeData(Pane().SliderView(2).settings.binding.startAddress, {0x2C, 0x01})
-                    .Ok());  // 300
+                    .ok());  // 300
     StepAnswering(50);
     EXPECT_EQ(ValueOf(2), "300");
     EXPECT_EQ(simulator.HostWrites(), writes) << "nothing written while following";

@@ -22,7 +22,7 @@ struct Fixture {
     Fixture() {
         EXPECT_TRUE(
             OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kDataMemorySpace)
-                .Ok());
+                .ok());
     }
 };
 
@@ -147,7 +147,7 @@ TEST(MemoryAccess, SegmentMappedAddressesAreTranslatedBeforeTheTransfer) {
     MemorySpaceInfo info;
     ASSERT_TRUE(
         OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kDataMemorySpace)
-            .Ok());
+            .ok());
     VariableBinding mapped = Variable(0xA0000010, 2, 0x1234);
     EXPECT_TRUE(WriteVariable(&info, mapped, path::kWriteHost));
     EXPECT_EQ(host.lower->Peek(0x110, 2), (Bytes{0x34, 0x12}));

@@ -13,7 +13,7 @@ MemorySpaceInfo OpenData(FakeHost& host) {
     MemorySpaceInfo info;
     EXPECT_TRUE(
         OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kDataMemorySpace)
-            .Ok());
+            .ok());
     return info;
 }
 
@@ -57,15 +57,16 @@ TEST(MemorySpace, FailedQueriesOfTheSpaceGiveCodesOneTwoThreeAndNoMemoryObject) 
         FakeHost host(0, 0x800);
         host.data->FailQuery(which);
         MemorySpaceInfo info;
-        const MemorySpaceResult result =
+        const MemorySpaceStatus result =
             OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kDataMemorySpace);
-        EXPECT_EQ(result.code, which);
-        EXPECT_FALSE(result.message.empty());
+        EXPECT_EQ(static_cast<int>(result.error().code), which);
+        EXPECT_FALSE(result.error().message.empty());
         EXPECT_EQ(info.space, nullptr);
         EXPECT_EQ(info.upperRegionSpace, nullptr);
     }
     MemorySpaceInfo info;
-    EXPECT_EQ(OpenMemorySpace(info, nullptr, nullptr, host::kDataMemorySpace).code, 1);
+    EXPECT_EQ(OpenMemorySpace(info, nullptr, nullptr, host::kDataMemorySpace).error().code,
+              MemorySpaceError::kNoStart);
 }
 
 TEST(MemorySpace, DataMemoryTakesTheDevicesDescription) {
@@ -93,7 +94,7 @@ TEST(MemorySpace, ProgramMemoryTakesItsOwnPropertiesAndKeepsDefaults) {
     MemorySpaceInfo info;
     ASSERT_TRUE(
         OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kProgramMemorySpace)
-            .Ok());
+            .ok());
     EXPECT_EQ(info.memoryStart, 0x100u);
     EXPECT_EQ(info.memoryEnd, 0x30FFu);
     EXPECT_EQ(info.memoryProperties, (std::array<std::uint32_t, 3>{2, 1, 0}));
@@ -104,7 +105,7 @@ TEST(MemorySpace, ProgramMemoryTakesItsOwnPropertiesAndKeepsDefaults) {
     host.device->properties[8] = 23;
     ASSERT_TRUE(
         OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kProgramMemorySpace)
-            .Ok());
+            .ok());
     EXPECT_EQ(info.memoryProperties, (std::array<std::uint32_t, 3>{21, 22, 23}));
 }
 

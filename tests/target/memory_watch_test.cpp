@@ -22,7 +22,7 @@ struct Fixture {
     void Reopen() {
         EXPECT_TRUE(
             OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kDataMemorySpace)
-                .Ok());
+                .ok());
         host.log->Clear();
     }
 };
@@ -177,7 +177,7 @@ TEST(MemoryWatch, HandingOverFollowsEachItemsRegion) {
     MemorySpaceInfo info;
     ASSERT_TRUE(
         OpenMemorySpace(info, host.debugger.get(), host.project.get(), host::kDataMemorySpace)
-            .Ok());
+            .ok());
     auto sink = std::make_shared<FakeEventSink>("pane");
     MemoryBatchCollector collector(host.itemLists);
     collector.Add(0xA0000010, 2);

@@ -28,7 +28,7 @@ struct Demo : fakes::SimTarget {
     explicit Demo(bool segmented = false) : SimTarget(Config(segmented)) {
         EXPECT_TRUE(OpenMemorySpace(data, simulator.DebuggerServices().get(),
                                     simulator.ProjectServices().get(), host::kDataMemorySpace)
-                        .Ok());
+                        .ok());
     }
 
     SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};
@@ -115,7 +115,7 @@ TEST(SymbolCatalogueOnTheDemo, RegistersCarryTheirKindsAndTheAccumulatorRule) {
         << "a fresh binding takes the mark from the look-up";
 
     // With bit 0x10 set they keep the host's size.
-    ASSERT_TRUE(demo.simulator.PokeData(0x44, {0x30, 0x00}).Ok());
+    ASSERT_TRUE(demo.simulator.PokeData(0x44, {0x30, 0x00}).ok());
     ASSERT_EQ(demo.catalogue.LoadRegisters(), support::S_OK);
     EXPECT_EQ(demo.catalogue.Registers().at("ACCA").elementSize, 6u);
 }
@@ -123,7 +123,7 @@ TEST(SymbolCatalogueOnTheDemo, RegistersCarryTheirKindsAndTheAccumulatorRule) {
 TEST(SymbolCatalogueOnTheDemo, TheCoreControlRegisterIsReadOnASegmentedDeviceToo) {
     for (const std::uint8_t control : {0x20, 0x30}) {
         Demo demo(true);
-        ASSERT_TRUE(demo.simulator.PokeData(0x44, {control, 0x00}).Ok());
+        ASSERT_TRUE(demo.simulator.PokeData(0x44, {control, 0x00}).ok());
         ASSERT_EQ(demo.catalogue.LoadRegisters(), support::S_OK);
         const VariableBinding& acca = demo.catalogue.Registers().at("ACCA");
         EXPECT_EQ(acca.typeClass, type_class::kAccumulator);
@@ -222,7 +222,7 @@ TEST(SymbolCatalogueOnTheDemo, AMemberThroughAPointerIsWrittenWhereThePointerPoi
     ASSERT_TRUE(demo.simulator
                     .PokeData(pointer.startAddress, {static_cast<std::uint8_t>(setpoint),
                                                      static_cast<std::uint8_t>(setpoint >> 8)})
-                    .Ok());
+                    .ok());
     EXPECT_EQ(demo.Resolved("active_gains->ki").startAddress, setpoint + 2);
 }
 

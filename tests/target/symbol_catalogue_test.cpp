@@ -539,7 +539,7 @@ TEST(SymbolCatalogue, ReadValueDetectsChanges) {
     MemorySpaceInfo memory;
     ASSERT_TRUE(OpenMemorySpace(memory, program.fake.debugger.get(),
                                 program.fake.host.project.get(), host::kDataMemorySpace)
-                    .Ok());
+                    .ok());
     program.fake.host.data->Poke(0x900, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99});
     program.fake.host.data->Poke(0xA00, {0xAB, 0xCD});
 

@@ -108,7 +108,7 @@ std::shared_ptr<vimo::host::IProjectServices> HostSession::ProjectServices() con
     return project_;
 }
 
-WorkspaceResult HostSession::OpenWorkspace() {
+WorkspaceStatus HostSession::OpenWorkspace() {
     if (workspacePath_.empty() || !std::filesystem::exists(workspacePath_)) {
         return {};
     }
@@ -154,7 +154,7 @@ HResult HostSession::UnloadTool(bool force) {
     return result;
 }
 
-WorkspaceResult HostSession::SaveWorkspace() {
+WorkspaceStatus HostSession::SaveWorkspace() {
     if (auto persist = vimo::host::QueryInterface<vimo::host::IPersistStorage>(tool_)) {
         if (support::Failed(persist->Save(workspace_, true))) {
             return {WorkspaceError::CannotWrite, "the tool could not save its workspace"};

@@ -121,7 +121,7 @@ class WorkspaceFile::Stream final : public vimo::host::IWorkspaceStream {
     std::size_t position_ = 0;
 };
 
-WorkspaceResult WorkspaceFile::Load(const std::filesystem::path& path) {
+WorkspaceStatus WorkspaceFile::Load(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return {WorkspaceError::CannotOpen, "cannot open " + path.string()};
@@ -131,7 +131,7 @@ WorkspaceResult WorkspaceFile::Load(const std::filesystem::path& path) {
     Reader reader(bytes);
     const std::uint8_t* magic = nullptr;
     std::uint32_t count = 0;
-    const WorkspaceResult bad{WorkspaceError::BadFormat, path.string() + " is no workspace file"};
+    const WorkspaceStatus bad{WorkspaceError::BadFormat, path.string() + " is no workspace file"};
     if (!reader.Take(sizeof kMagic, magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 ||
         !reader.U32(count) || count > kMaxStreams) {
         return bad;
@@ -160,7 +160,7 @@ WorkspaceResult WorkspaceFile::Load(const std::filesystem::path& path) {
     return {};
 }
 
-WorkspaceResult WorkspaceFile::Save(const std::filesystem::path& path) const {
+WorkspaceStatus WorkspaceFile::Save(const std::filesystem::path& path) const {
     std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
     {
         std::lock_guard lock(mutex_);

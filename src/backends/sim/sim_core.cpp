@@ -786,7 +786,7 @@ void SimCore::SetBreakpoint(std::optional<std::uint64_t> tick) {
     breakpoint_ = tick;
 }
 
-SimResult SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
+SimStatus SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
     std::lock_guard lock(mutex_);
     const SymbolTable symbols = Symbols();
     for (const CaptureEntryConfig& entry : entries) {
@@ -805,7 +805,7 @@ SimResult SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
     return {};
 }
 
-SimResult SimCore::SetRuntimeWatchEntries(std::vector<std::string> names) {
+SimStatus SimCore::SetRuntimeWatchEntries(std::vector<std::string> names) {
     std::lock_guard lock(mutex_);
     const SymbolTable symbols = Symbols();
     for (const std::string& name : names) {
@@ -823,7 +823,7 @@ std::vector<std::uint8_t> SimCore::PeekData(std::uint32_t address, std::uint32_t
     return ReadDataLocked(address, count);
 }
 
-SimResult SimCore::PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+SimStatus SimCore::PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
     std::lock_guard lock(mutex_);
     if (!DataRange(address, static_cast<std::uint32_t>(bytes.size()))) {
         return {SimError::OutOfMemory, "range outside the data memory"};
@@ -832,7 +832,7 @@ SimResult SimCore::PokeData(std::uint32_t address, const std::vector<std::uint8_
     return {};
 }
 
-SimResult SimCore::ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) {
+SimStatus SimCore::ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) {
     std::lock_guard lock(mutex_);
     bytes.clear();
     ResolvedSymbol symbol;

@@ -104,11 +104,11 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     bool IsRunning();
     std::uint64_t Ticks();
     void SetBreakpoint(std::optional<std::uint64_t> tick);
-    SimResult SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
-    SimResult SetRuntimeWatchEntries(std::vector<std::string> names);
+    SimStatus SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
+    SimStatus SetRuntimeWatchEntries(std::vector<std::string> names);
     std::vector<std::uint8_t> PeekData(std::uint32_t address, std::uint32_t count);
-    SimResult PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
-    SimResult ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes);
+    SimStatus PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+    SimStatus ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes);
     std::vector<vimo::host::MemoryItem> ViewRefreshes();
     std::uint64_t ViewRefreshCount();
     std::uint64_t HostWrites();

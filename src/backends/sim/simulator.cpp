@@ -70,11 +70,11 @@ void Simulator::SetBreakpoint(std::optional<std::uint64_t> tick) {
     core_->SetBreakpoint(tick);
 }
 
-SimResult Simulator::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
+SimStatus Simulator::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
     return core_->SetCaptureEntries(std::move(entries));
 }
 
-SimResult Simulator::SetRuntimeWatchEntries(std::vector<std::string> names) {
+SimStatus Simulator::SetRuntimeWatchEntries(std::vector<std::string> names) {
     return core_->SetRuntimeWatchEntries(std::move(names));
 }
 
@@ -88,11 +88,11 @@ std::vector<std::uint8_t> Simulator::PeekData(std::uint32_t address, std::uint32
     return core_->PeekData(address, count);
 }
 
-SimResult Simulator::PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+SimStatus Simulator::PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
     return core_->PokeData(address, bytes);
 }
 
-SimResult Simulator::ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) const {
+SimStatus Simulator::ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) const {
     return core_->ReadVariable(name, bytes);
 }
 

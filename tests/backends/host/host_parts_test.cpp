@@ -189,9 +189,9 @@ TEST_F(WorkspaceFileTest, StreamsAreCreatedWrittenReadAndSavedToAFile) {
     EXPECT_EQ(second->Write(bytes, 1, done), vh::STG_E_ACCESSDENIED);
     second.reset();
 
-    ASSERT_TRUE(storage->Save(dir_ / "ws").Ok());
+    ASSERT_TRUE(storage->Save(dir_ / "ws").ok());
     auto loaded = std::make_shared<WorkspaceFile>();
-    ASSERT_TRUE(loaded->Load(dir_ / "ws").Ok());
+    ASSERT_TRUE(loaded->Load(dir_ / "ws").ok());
     EXPECT_EQ(loaded->StreamNames(), std::vector<std::string>{"ZENDA_VIMOPLUGIN"});
     EXPECT_EQ(loaded->StreamData("ZENDA_VIMOPLUGIN"), std::vector<std::uint8_t>(bytes, bytes + 5));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ws.new"));
@@ -205,7 +205,7 @@ TEST_F(WorkspaceFileTest, DamagedFilesAreRefusedAndChangeNothing) {
     const std::uint8_t byte = 7;
     stream->Write(&byte, 1, done);
     stream.reset();
-    ASSERT_TRUE(good->Save(dir_ / "good").Ok());
+    ASSERT_TRUE(good->Save(dir_ / "good").ok());
     std::ifstream in(dir_ / "good", std::ios::binary);
     const std::string valid((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
@@ -221,12 +221,12 @@ TEST_F(WorkspaceFileTest, DamagedFilesAreRefusedAndChangeNothing) {
         auto storage = std::make_shared<WorkspaceFile>();
         storage->CreateStream("kept", vh::kStreamWrite, stream);
         stream.reset();
-        const WorkspaceResult result = storage->Load(dir_ / "bad");
-        EXPECT_EQ(result.code, WorkspaceError::BadFormat) << content.size();
+        const WorkspaceStatus result = storage->Load(dir_ / "bad");
+        EXPECT_EQ(result.error().code, WorkspaceError::BadFormat) << content.size();
         EXPECT_EQ(storage->StreamNames(), std::vector<std::string>{"kept"});
     }
     auto storage = std::make_shared<WorkspaceFile>();
-    EXPECT_EQ(storage->Load(dir_ / "missing").code, WorkspaceError::CannotOpen);
+    EXPECT_EQ(storage->Load(dir_ / "missing").error().code, WorkspaceError::CannotOpen);
 }
 
 }  // namespace

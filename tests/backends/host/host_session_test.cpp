@@ -238,16 +238,16 @@ TEST(HostSession, TheWorkspaceFileCarriesTheToolsStreamToTheNextSession) {
     std::filesystem::remove(path);
     {
         Rig rig(path);
-        EXPECT_TRUE(rig.session.OpenWorkspace().Ok());  // no file yet: an empty workspace
+        EXPECT_TRUE(rig.session.OpenWorkspace().ok());  // no file yet: an empty workspace
         auto tool = std::make_shared<TestTool>();
         tool->workspace = {1, 2, 3};
         ASSERT_EQ(rig.session.LoadTool(tool), S_OK);
         EXPECT_TRUE(tool->workspace == (std::vector<std::uint8_t>{1, 2, 3}));
-        ASSERT_TRUE(rig.session.SaveWorkspace().Ok());
+        ASSERT_TRUE(rig.session.SaveWorkspace().ok());
     }
     {
         Rig rig(path);
-        ASSERT_TRUE(rig.session.OpenWorkspace().Ok());
+        ASSERT_TRUE(rig.session.OpenWorkspace().ok());
         auto tool = std::make_shared<TestTool>();
         tool->workspace.clear();
         ASSERT_EQ(rig.session.LoadTool(tool), S_OK);

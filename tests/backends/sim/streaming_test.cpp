@@ -85,8 +85,9 @@ TEST(SimStreaming, TheProbeReportsOnlyItemsInsideItsRuntimeWatchEntries) {
     SimulatorConfig config;
     config.debugTool = DebugToolKind::Probe;
     SimFixture f(config);
-    EXPECT_EQ(f.sim.SetRuntimeWatchEntries({"wave_out", "nope"}).code, SimError::UnknownSymbol);
-    ASSERT_TRUE(f.sim.SetRuntimeWatchEntries({"wave_out", "axes"}).Ok());
+    EXPECT_EQ(f.sim.SetRuntimeWatchEntries({"wave_out", "nope"}).error().code,
+              SimError::UnknownSymbol);
+    ASSERT_TRUE(f.sim.SetRuntimeWatchEntries({"wave_out", "axes"}).ok());
 
     auto watch = vimo::host::QueryInterface<vimo::host::IRuntimeWatch>(
         ComponentInterface(f, vimo::host::kComponentRealtimeMemory));
@@ -122,9 +123,9 @@ TEST(SimStreaming, TheProbeSendsCapturedValuesToEnabledReceivers) {
     SimulatorConfig config;
     config.debugTool = DebugToolKind::Probe;
     SimFixture f(config);
-    EXPECT_EQ(f.sim.SetCaptureEntries({{"samples", 1}}).code, SimError::UnsupportedSize);
-    EXPECT_EQ(f.sim.SetCaptureEntries({{"nope", 1}}).code, SimError::UnknownSymbol);
-    ASSERT_TRUE(f.sim.SetCaptureEntries({{"wave_out", 1}, {"uptime_ms", 2}}).Ok());
+    EXPECT_EQ(f.sim.SetCaptureEntries({{"samples", 1}}).error().code, SimError::UnsupportedSize);
+    EXPECT_EQ(f.sim.SetCaptureEntries({{"nope", 1}}).error().code, SimError::UnknownSymbol);
+    ASSERT_TRUE(f.sim.SetCaptureEntries({{"wave_out", 1}, {"uptime_ms", 2}}).ok());
 
     auto capture = vimo::host::QueryInterface<vimo::host::IDataCapture>(
         ComponentInterface(f, vimo::host::kComponentDataCapture));

@@ -131,7 +131,7 @@ TEST(SimSymbols, CompoundNamesResolveToTheirElementsAndMembers) {
 
     // The pointer is followed as it is now.
     const auto axesAddress = LittleEndian(axes.address, 2);
-    ASSERT_TRUE(f.sim.PokeData(f.Find("active_gains").address, axesAddress).Ok());
+    ASSERT_TRUE(f.sim.PokeData(f.Find("active_gains").address, axesAddress).ok());
     EXPECT_EQ(f.Find("active_gains->kp").address, axes.address);
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <string>
-#include <utility>
-#include <variant>
+#include "vimo/support/result.h"
 
 namespace vimo::records {
 
@@ -22,40 +20,9 @@ enum class ErrorCode {
     kMissingRecord,  // a record the directory has no entry for
 };
 
-struct Error {
-    ErrorCode code;
-    std::string message;  // says what failed and where (record, field, offset)
-};
-
-// The outcome of an operation that yields nothing but may fail.
-class Status {
-  public:
-    Status() = default;
-    Status(Error error) : error_(std::move(error)), ok_(false) {}  // NOLINT: implicit by design
-
-    bool ok() const { return ok_; }
-    const Error& error() const { return error_; }
-
-  private:
-    Error error_{};
-    bool ok_ = true;
-};
-
-// Either a value or the error that prevented it.
+using Error = support::Error<ErrorCode>;
+using Status = support::Status<ErrorCode>;
 template <class T>
-class Result {
-  public:
-    Result(T value) : state_(std::move(value)) {}      // NOLINT: implicit by design
-    Result(Error error) : state_(std::move(error)) {}  // NOLINT: implicit by design
-
-    bool ok() const { return std::holds_alternative<T>(state_); }
-    const T& value() const& { return std::get<T>(state_); }
-    T& value() & { return std::get<T>(state_); }
-    T&& value() && { return std::get<T>(std::move(state_)); }
-    const Error& error() const { return std::get<Error>(state_); }
-
-  private:
-    std::variant<T, Error> state_;
-};
+using Result = support::Result<T, ErrorCode>;
 
 }  // namespace vimo::records

@@ -8,6 +8,7 @@
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/memory.h"
 #include "vimo/host/project_services.h"
+#include "vimo/support/result.h"
 
 namespace vimo::target {
 
@@ -70,24 +71,21 @@ struct MemorySpaceInfo {
     int addressDigits = 4;
 };
 
-// Why OpenMemorySpace failed; code 0 is success.
-struct MemorySpaceResult {
-    static constexpr int kNoStart = 1;
-    static constexpr int kNoSize = 2;
-    static constexpr int kNoByteProperty = 3;
-
-    int code = 0;
-    std::string message;
-
-    bool Ok() const { return code == 0; }
+// Stable codes of why OpenMemorySpace failed.
+enum class MemorySpaceError {
+    kNoStart = 1,         // the memory start cannot be read
+    kNoSize = 2,          // the memory size cannot be read
+    kNoByteProperty = 3,  // the memory byte property cannot be read
 };
+
+using MemorySpaceStatus = support::Status<MemorySpaceError>;
 
 // Fills info from the host for spaceCode (host::kDataMemorySpace or host::kProgramMemorySpace),
 // releasing whatever info held before. Missing services (nullptr) count as failed queries.
 // A failure to read the space's start, size or byte property gives code 1, 2 or 3 and leaves
 // info without memory objects, so no transfer can run on it. Device properties that cannot be
 // read keep their defaults.
-MemorySpaceResult OpenMemorySpace(MemorySpaceInfo& info, host::IDebuggerServices* debugger,
+MemorySpaceStatus OpenMemorySpace(MemorySpaceInfo& info, host::IDebuggerServices* debugger,
                                   host::IProjectServices* project, std::uint32_t spaceCode);
 
 // Releases the host objects of info.

@@ -78,7 +78,7 @@ class HostSession {
 
     // Reads the workspace file given at construction, if it exists. A missing file is an
     // empty workspace; a damaged one is reported and leaves the workspace empty.
-    WorkspaceResult OpenWorkspace();
+    WorkspaceStatus OpenWorkspace();
 
     // Loads a tool as the IDE does: SetHostSite with the site, places its window (when it is
     // an IToolWindow) and calls Initialize with the workspace storage (nullptr when the
@@ -91,7 +91,7 @@ class HostSession {
     support::HResult UnloadTool(bool force = false);
     // Lets the tool save into the workspace storage (IPersistStorage Save, SaveCompleted) and
     // writes the workspace file when one was given.
-    WorkspaceResult SaveWorkspace();
+    WorkspaceStatus SaveWorkspace();
 
   private:
     class SessionSite;

@@ -9,23 +9,18 @@
 #include <vector>
 
 #include "vimo/host/workspace_storage.h"
+#include "vimo/support/result.h"
 
 namespace vimo::backends::host {
 
-// Stable codes of WorkspaceResult.
+// Stable codes of the workspace file's failures.
 enum class WorkspaceError {
-    None = 0,
     CannotOpen = 1,   // the file cannot be opened or created
     BadFormat = 2,    // not a workspace file, or a damaged one
     CannotWrite = 3,  // writing or renaming the file failed
 };
 
-struct WorkspaceResult {
-    WorkspaceError code = WorkspaceError::None;
-    std::string message;
-
-    bool Ok() const { return code == WorkspaceError::None; }
-};
+using WorkspaceStatus = support::Status<WorkspaceError>;
 
 // The workspace storage of one tool: named streams kept in memory and saved to a file.
 //
@@ -39,8 +34,8 @@ class WorkspaceFile final : public vimo::host::IWorkspaceStorage,
                             public std::enable_shared_from_this<WorkspaceFile> {
   public:
     // Replaces the streams by those of the file. On failure the streams are left as they were.
-    WorkspaceResult Load(const std::filesystem::path& path);
-    WorkspaceResult Save(const std::filesystem::path& path) const;
+    WorkspaceStatus Load(const std::filesystem::path& path);
+    WorkspaceStatus Save(const std::filesystem::path& path) const;
 
     bool Empty() const;
     std::vector<std::string> StreamNames() const;

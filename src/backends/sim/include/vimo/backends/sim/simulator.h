@@ -16,6 +16,7 @@
 #include "vimo/host/project_services.h"
 #include "vimo/host/runtime_watch.h"
 #include "vimo/host/tool_components.h"
+#include "vimo/support/result.h"
 
 namespace vimo::backends::sim {
 
@@ -87,9 +88,8 @@ struct CaptureEntryConfig {
     std::uint8_t channel = 0;
 };
 
-// Stable codes of SimResult.
+// Stable codes of the simulator's failures.
 enum class SimError {
-    None = 0,
     UnknownSymbol = 1,    // a name the program does not have
     UnsupportedSize = 2,  // a variable whose size cannot be captured (not 1..8 bytes)
     OutOfMemory = 3,      // an address range outside the memory
@@ -101,12 +101,7 @@ struct ItemRegistration {
     std::vector<vimo::host::MemoryItem> items;
 };
 
-struct SimResult {
-    SimError code = SimError::None;
-    std::string message;
-
-    bool Ok() const { return code == SimError::None; }
-};
+using SimStatus = support::Status<SimError>;
 
 // The simulated target behind the host services: a device with data and program memory, a
 // loaded program with its symbol table, a debug tool that runs, halts and resets it, and the
@@ -169,19 +164,19 @@ class Simulator {
 
     // The probe's data-capture entries. Fails, changing nothing, for an unknown symbol or a
     // size that is not 1 to 8 bytes.
-    SimResult SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
+    SimStatus SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
     // The probe's runtime-watch entries, by symbol name (kept across loads; an entry whose
     // symbol is missing is not listed). Fails, changing nothing, for an unknown name.
-    SimResult SetRuntimeWatchEntries(std::vector<std::string> names);
+    SimStatus SetRuntimeWatchEntries(std::vector<std::string> names);
     std::vector<vimo::host::RuntimeWatchEntry> RuntimeWatchEntries() const;
 
     // The target's data memory by physical address, without events: for tests and front ends.
     // Peek of a range outside the memory gives an empty vector; Poke fails for it.
     std::vector<std::uint8_t> PeekData(std::uint32_t address, std::uint32_t count) const;
-    SimResult PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
+    SimStatus PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);
     // The bytes of a variable by full name ("gains.kp", "samples[3]", "active_gains->ki").
     // UnknownSymbol when the name cannot be resolved.
-    SimResult ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) const;
+    SimStatus ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) const;
 
     // The items handed to the host's views by NotifyViews, oldest first: the last
     // kViewRefreshesKept of them, so that a long session does not keep every one.
