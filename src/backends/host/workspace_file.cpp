@@ -1,8 +1,11 @@
 #include "vimo/backends/host/workspace_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+
+#include "vimo/records/byte_io.h"
 
 namespace vimo::backends::host {
 
@@ -11,48 +14,10 @@ using support::S_OK;
 
 namespace {
 
-constexpr char kMagic[8] = {'V', 'I', 'M', 'O', 'W', 'S', '0', '1'};
+constexpr std::uint8_t kMagic[8] = {'V', 'I', 'M', 'O', 'W', 'S', '0', '1'};
 // Upper bounds that keep a damaged file from asking for absurd amounts of memory.
 constexpr std::uint32_t kMaxStreams = 4096;
 constexpr std::uint32_t kMaxStreamBytes = 64u << 20;
-
-class Reader {
-  public:
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
-    bool Take(std::size_t count, const std::uint8_t*& at) {
-        if (bytes_.size() - pos_ < count) {
-            return false;
-        }
-        at = bytes_.data() + pos_;
-        pos_ += count;
-        return true;
-    }
-    bool U16(std::uint32_t& value) { return Uint(2, value); }
-    bool U32(std::uint32_t& value) { return Uint(4, value); }
-    bool AtEnd() const { return pos_ == bytes_.size(); }
-
-  private:
-    bool Uint(std::size_t width, std::uint32_t& value) {
-        const std::uint8_t* at = nullptr;
-        if (!Take(width, at)) {
-            return false;
-        }
-        value = 0;
-        for (std::size_t i = 0; i < width; ++i) {
-            value |= std::uint32_t{at[i]} << (8 * i);
-        }
-        return true;
-    }
-
-    const std::vector<std::uint8_t>& bytes_;
-    std::size_t pos_ = 0;
-};
-
-void PutUint(std::vector<std::uint8_t>& out, std::uint32_t value, int width) {
-    for (int i = 0; i < width; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
 
 }  // namespace
 
@@ -128,31 +93,41 @@ WorkspaceStatus WorkspaceFile::Load(const std::filesystem::path& path) {
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    Reader reader(bytes);
-    const std::uint8_t* magic = nullptr;
-    std::uint32_t count = 0;
+    // Each field is read at the running offset; a read past the end clears ok(), so one check
+    // after the lengths and one after the data refuse a file cut short anywhere.
+    records::ByteReader reader(bytes);
+    std::size_t at = 0;
+    const auto magic = reader.Bytes(at, sizeof kMagic);
+    at += sizeof kMagic;
+    const auto count = reader.Get<std::uint32_t>(at);
+    at += 4;
     const WorkspaceStatus bad{WorkspaceError::BadFormat, path.string() + " is no workspace file"};
-    if (!reader.Take(sizeof kMagic, magic) || std::memcmp(magic, kMagic, sizeof kMagic) != 0 ||
-        !reader.U32(count) || count > kMaxStreams) {
+    if (!reader.ok() || !std::ranges::equal(magic, kMagic) || count > kMaxStreams) {
         return bad;
     }
     std::map<std::string, std::shared_ptr<StreamState>> streams;
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t nameLength = 0, dataLength = 0;
-        const std::uint8_t* name = nullptr;
-        const std::uint8_t* data = nullptr;
-        if (!reader.U16(nameLength) || !reader.Take(nameLength, name) || !reader.U32(dataLength) ||
-            dataLength > kMaxStreamBytes || !reader.Take(dataLength, data)) {
+        const auto nameLength = reader.Get<std::uint16_t>(at);
+        at += 2;
+        const auto name = reader.Bytes(at, nameLength);
+        at += nameLength;
+        const auto dataLength = reader.Get<std::uint32_t>(at);
+        at += 4;
+        if (!reader.ok() || dataLength > kMaxStreamBytes) {
+            return bad;
+        }
+        const auto data = reader.Bytes(at, dataLength);
+        at += dataLength;
+        if (!reader.ok()) {
             return bad;
         }
         auto state = std::make_shared<StreamState>();
-        state->data.assign(data, data + dataLength);
-        if (!streams.emplace(std::string(reinterpret_cast<const char*>(name), nameLength), state)
-                 .second) {
+        state->data.assign(data.begin(), data.end());
+        if (!streams.emplace(std::string(name.begin(), name.end()), state).second) {
             return bad;
         }
     }
-    if (!reader.AtEnd()) {
+    if (at != bytes.size()) {
         return bad;
     }
     std::lock_guard lock(mutex_);
@@ -161,15 +136,29 @@ WorkspaceStatus WorkspaceFile::Load(const std::filesystem::path& path) {
 }
 
 WorkspaceStatus WorkspaceFile::Save(const std::filesystem::path& path) const {
-    std::vector<std::uint8_t> bytes(std::begin(kMagic), std::end(kMagic));
+    std::vector<std::uint8_t> bytes;
     {
         std::lock_guard lock(mutex_);
-        PutUint(bytes, static_cast<std::uint32_t>(streams_.size()), 4);
+        std::size_t size = sizeof kMagic + 4;
         for (const auto& [name, state] : streams_) {
-            PutUint(bytes, static_cast<std::uint32_t>(name.size()), 2);
-            bytes.insert(bytes.end(), name.begin(), name.end());
-            PutUint(bytes, static_cast<std::uint32_t>(state->data.size()), 4);
-            bytes.insert(bytes.end(), state->data.begin(), state->data.end());
+            size += 2 + name.size() + 4 + state->data.size();
+        }
+        bytes.resize(size);
+        records::ByteWriter writer(bytes);
+        std::size_t at = 0;
+        writer.PutBytes(at, kMagic);
+        at += sizeof kMagic;
+        writer.Put(at, static_cast<std::uint32_t>(streams_.size()));
+        at += 4;
+        for (const auto& [name, state] : streams_) {
+            writer.Put(at, static_cast<std::uint16_t>(name.size()));
+            at += 2;
+            writer.PutBytes(at, std::vector<std::uint8_t>(name.begin(), name.end()));
+            at += name.size();
+            writer.Put(at, static_cast<std::uint32_t>(state->data.size()));
+            at += 4;
+            writer.PutBytes(at, state->data);
+            at += state->data.size();
         }
     }
     std::filesystem::path temporary = path;

@@ -197,6 +197,26 @@ TEST_F(WorkspaceFileTest, StreamsAreCreatedWrittenReadAndSavedToAFile) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "ws.new"));
 }
 
+TEST_F(WorkspaceFileTest, TheFileIsTheMagicACountAndEachStreamsNameAndDataWithTheirLengths) {
+    // Written from the layout: "VIMOWS01", u32 count, then u16 name length, name, u32 data
+    // length, data per stream (little-endian), the streams in name order.
+    const std::string file = std::string("VIMOWS01") + std::string("\x02\x00\x00\x00", 4) +
+                             std::string("\x01\x00", 2) + "a" +
+                             std::string("\x03\x00\x00\x00\x07\x00\xFF", 7) +
+                             std::string("\x02\x00", 2) + "bc" + std::string(4, '\0');
+    std::ofstream(dir_ / "given", std::ios::binary) << file;
+    auto storage = std::make_shared<WorkspaceFile>();
+    ASSERT_TRUE(storage->Load(dir_ / "given").ok());
+    EXPECT_EQ(storage->StreamNames(), (std::vector<std::string>{"a", "bc"}));
+    EXPECT_EQ(storage->StreamData("a"), (std::vector<std::uint8_t>{0x07, 0x00, 0xFF}));
+    EXPECT_TRUE(storage->StreamData("bc").empty());
+
+    ASSERT_TRUE(storage->Save(dir_ / "saved").ok());
+    std::ifstream in(dir_ / "saved", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+              file);
+}
+
 TEST_F(WorkspaceFileTest, DamagedFilesAreRefusedAndChangeNothing) {
     auto good = std::make_shared<WorkspaceFile>();
     std::shared_ptr<vh::IWorkspaceStream> stream;
