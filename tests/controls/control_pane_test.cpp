@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +29,30 @@ const std::string kChanged =
 const std::string kVanished =
     "Warning! A symbol assigned to a Slider or Boolean control(s) is no longer available. \nThe "
     "control(s) will be disabled and must be reconfigured.";
+
+// A folder of its own for one test (so parallel runs never share a file), removed with what it
+// holds at the end.
+class TestFolder {
+  public:
+    TestFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vimo-controls-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "cannot create a folder from " << pattern;
+        }
+        path_ = pattern;
+    }
+    ~TestFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TestFolder(const TestFolder&) = delete;
+    TestFolder& operator=(const TestFolder&) = delete;
+
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
 
 struct FakeHostPane : PaneHarness {
     fakes::FakeHost host{0x800, 0x800};
@@ -171,13 +198,14 @@ class VanishingAfterOneCheck final : public PaneSymbols {
 };
 
 TEST(ControlPaneBatch, ABatchOverTheHostAndTheLinkWarnsOnce) {
-    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_twice.vimo";
+    const TestFolder folder;
+    const std::string path = folder.Path("twice.vimo");
     {
         FakeHostPane f;
         f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);
         f.ConfigureSlider(2, {.symbol = "gain"}, f.symbols);
         config::ConfigFile file(f.messages);
-        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        ASSERT_TRUE(f.pane->SaveControls(file, path));
     }
     FakeHostPane g(true);
     g.symbols.table.erase("gain");
@@ -185,24 +213,23 @@ TEST(ControlPaneBatch, ABatchOverTheHostAndTheLinkWarnsOnce) {
     g.Create(&symbols, true);
     config::ConfigFile file(g.messages);
     // The host leg finds gain gone, the link's leg speed: one warning.
-    ASSERT_TRUE(g.pane->LoadControls(file, path.string()));
+    ASSERT_TRUE(g.pane->LoadControls(file, path));
     EXPECT_EQ(g.Texts(), (Lines{kVanished}));
     EXPECT_EQ(g.pane->SliderView(1).settings.enabled, 0u);
     EXPECT_EQ(g.pane->SliderView(2).settings.enabled, 0u);
-    std::filesystem::remove(path);
 }
 
 TEST(ControlPaneBatch, ARefreshedDescriptionCountsAndMarksTheControlForSaving) {
+    const TestFolder folder;
     FakeHostPane f;
     f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);
-    f.pane->SaveControls(*std::make_unique<config::ConfigFile>(f.messages).get(),
-                         (std::filesystem::temp_directory_path() / "vimo_refresh.vimo").string());
+    config::ConfigFile file(f.messages);
+    ASSERT_TRUE(f.pane->SaveControls(file, folder.Path("refresh.vimo")));
     ASSERT_FALSE(f.pane->IsModified());
     f.symbols.outcomes["speed"] = StoredSymbolCheck::Refreshed;
     EXPECT_EQ(f.pane->CheckSymbols(0), 1);
     EXPECT_TRUE(f.pane->IsModified());
     EXPECT_TRUE(f.messages.Messages().empty());
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "vimo_refresh.vimo");
 }
 
 TEST(ControlPaneBatch, ABatchNamesTheControlsItCouldNotWriteAndSingleWritesStayQuiet) {
@@ -515,15 +542,14 @@ TEST(ControlPaneState, ClicksMarkThePaneModifiedUntilItIsSaved) {
     f.pane->BooleanClicked(1, true);
     EXPECT_TRUE(f.pane->IsModified());
     config::ConfigFile file(f.messages);
-    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_modified.vimo";
-    ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+    const TestFolder folder;
+    ASSERT_TRUE(f.pane->SaveControls(file, folder.Path("modified.vimo")));
     EXPECT_FALSE(f.pane->IsModified());
-    std::filesystem::remove(path);
 }
 
 TEST(ControlPaneFiles, APanelRoundTripsAndIsWrittenToTheTargetAfterLoading) {
-    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_roundtrip.vimo";
-    std::filesystem::remove(path);
+    const TestFolder folder;
+    const std::string path = folder.Path("roundtrip.vimo");
     {
         FakeHostPane f;
         f.ConfigureSlider(1, {.symbol = "speed", .lower = -100, .upper = 100}, f.symbols);
@@ -542,12 +568,12 @@ TEST(ControlPaneFiles, APanelRoundTripsAndIsWrittenToTheTargetAfterLoading) {
         f.pane->SliderMoved(2, 55);  // value 200
         f.pane->BooleanClicked(3, true);
         config::ConfigFile file(f.messages);
-        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        ASSERT_TRUE(f.pane->SaveControls(file, path));
     }
     FakeHostPane g;
     g.host.data->Poke(0x944, {0x01});
     config::ConfigFile file(g.messages);
-    ASSERT_TRUE(g.pane->LoadControls(file, path.string()));
+    ASSERT_TRUE(g.pane->LoadControls(file, path));
     EXPECT_TRUE(g.messages.Messages().empty());
     const Slider one = g.pane->SliderView(1);
     EXPECT_EQ(one.settings.symbolName, "speed");
@@ -562,21 +588,20 @@ TEST(ControlPaneFiles, APanelRoundTripsAndIsWrittenToTheTargetAfterLoading) {
     EXPECT_EQ(g.Word(0x900), static_cast<std::uint16_t>(-25));
     EXPECT_EQ(g.host.data->Peek(0x940, 1)[0], 200);
     EXPECT_EQ(g.host.data->Peek(0x944, 1)[0], 0x09);
-    std::filesystem::remove(path);
 }
 
 TEST(ControlPaneFiles, ABadRecordResetsItsControlAndTheColumnKeepsItsOwnIdentity) {
-    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_bad.vimo";
-    std::filesystem::remove(path);
+    const TestFolder folder;
+    const std::string path = folder.Path("bad.vimo");
     FakeHostPane f;
     f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);
     f.ConfigureBoolean(1, {.symbol = "mode", .size = boolean_code::kBits8}, f.symbols);
     config::ConfigFile file(f.messages);
-    ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+    ASSERT_TRUE(f.pane->SaveControls(file, path));
     {
         // Slider 1's identifier and number overwritten; boolean 1's record cut short by
         // pointing its directory entry past the end of the file.
-        auto opened = config::OpenPanelFile(path.string(), config::OpenMode::kReadWrite);
+        auto opened = config::OpenPanelFile(path, config::OpenMode::kReadWrite);
         ASSERT_TRUE(opened.ok());
         auto& access = *opened.value();
         const std::uint64_t slider1 = config::kFirstRecordOffset;
@@ -588,13 +613,12 @@ TEST(ControlPaneFiles, ABadRecordResetsItsControlAndTheColumnKeepsItsOwnIdentity
     }
     FakeHostPane g;
     config::ConfigFile again(g.messages);
-    EXPECT_TRUE(g.pane->LoadControls(again, path.string()));
+    EXPECT_TRUE(g.pane->LoadControls(again, path));
     EXPECT_EQ(g.pane->SliderView(1).settings.number, 1u);
     EXPECT_EQ(g.pane->SliderView(1).settings.controlId, 208u);
     EXPECT_EQ(g.pane->SliderView(1).settings.symbolName, "speed");
     EXPECT_EQ(g.pane->BooleanView(1).settings.configured, 0u);
     EXPECT_EQ(g.pane->BooleanView(1).settings.controlId, 344u);
-    std::filesystem::remove(path);
 }
 
 TEST(ControlPaneRealtime, ReadListAndBlocksUseTranslatedAddressesSlidersFirst) {
@@ -679,12 +703,16 @@ TEST(ControlPaneRealtime, TheWorkerAppliesBlocksWhileTheInterfaceThreadWorks) {
                        f.symbols);
     ASSERT_EQ(f.pane->WriteControlsHost(0), 2);
     std::atomic<bool> stop{false};
-    std::atomic<int> applied{0};
+    std::promise<void> firstApplied;
+    std::future<void> applied = firstApplied.get_future();
     std::thread worker([&] {
         const std::vector<host::RealtimeBlock> blocks{{0x900, {0x03, 0x00}}, {0x920, {0x05}}};
+        bool told = false;
         while (!stop) {
-            if (!f.pane->RealtimeReadList().empty()) {
-                applied += f.pane->ApplyRealtimeBlocks(-1, blocks);
+            if (!f.pane->RealtimeReadList().empty() &&
+                f.pane->ApplyRealtimeBlocks(-1, blocks) > 0 && !told) {
+                firstApplied.set_value();
+                told = true;
             }
         }
     });
@@ -693,12 +721,13 @@ TEST(ControlPaneRealtime, TheWorkerAppliesBlocksWhileTheInterfaceThreadWorks) {
         f.pane->SliderMoved(1, -(i % 50));
         f.pane->WriteControlsHost(208);
     }
-    while (applied.load() == 0) {
-        std::this_thread::yield();
-    }
+    // A worker that never applies a block fails the test at the deadline instead of hanging it;
+    // the deadline only bounds the wait and is far beyond what a working pane needs.
+    const bool appliedInTime =
+        applied.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
     stop = true;
     worker.join();
-    EXPECT_GT(applied.load(), 0);
+    EXPECT_TRUE(appliedInTime) << "the worker applied no block within 60 s";
 }
 
 }  // namespace
