@@ -86,11 +86,18 @@ TEST_F(LifecycleTest, StartUpWithoutWorkspaceShowsTheTabbedViewAndRegistersTheMe
     EXPECT_EQ(host.menu->states[kMenuTiledView], 0u);
     EXPECT_EQ(host.menu->states[kMenuScaleGraphs] & host::kMenuItemUnavailable,
               host::kMenuItemUnavailable);
-    // Both registries know the sink for run-state events.
-    EXPECT_EQ(host.tool->registry->Registrations().size(), 1u);
+    // Both registries, the debugger's and the debug tool's, know the tool as the sink for
+    // run-state events, registered for no memory items.
+    const auto sink = std::static_pointer_cast<host::IEventSink>(tool);
+    for (const auto* registry : {host.debugger->registry.get(), host.tool->registry.get()}) {
+        ASSERT_EQ(registry->Registrations().size(), 1u);
+        EXPECT_EQ(registry->Registrations()[0].sink, sink);
+        EXPECT_EQ(registry->Registrations()[0].items, nullptr);
+    }
 
     tool->Terminate();
     EXPECT_EQ(host.menu->unregistrations, 1);
+    EXPECT_TRUE(host.debugger->registry->Registrations().empty());
     EXPECT_TRUE(host.tool->registry->Registrations().empty());
     tool.reset();
 }
