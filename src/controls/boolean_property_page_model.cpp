@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "vimo/controls/control_pane.h"
+#include "vimo/host/symbol_services.h"
 #include "vimo/support/strings.h"
 #include "vimo/target/control_codes.h"
 
@@ -15,15 +16,6 @@ using target::ControlKind;
 using target::DataRange;
 using target::DataSize;
 using target::DisplayFormat;
-
-constexpr std::uint32_t kStorageBitField = 18;
-constexpr std::uint32_t kSizeUnsupported = 5;
-constexpr std::uint32_t kRangeUnsupported = 2;
-constexpr std::uint32_t kSigned = 0;
-constexpr std::uint32_t kUnsigned = 1;
-constexpr std::uint32_t kDecimal = 0;
-constexpr std::uint32_t kHex = 1;
-constexpr std::uint32_t kFractional = 2;
 
 std::string HexText(std::uint64_t value) {
     char text[24];
@@ -64,18 +56,18 @@ void FillSizes(PageCombo& combo, std::uint32_t storedCode) {
     if (storedCode == boolean_code::kBits24) {
         combo.Add(target::Caption(DataSize::Bits24), boolean_code::kBits24);
     }
-    if (storedCode == kSizeUnsupported) {
-        combo.Add(target::UnsupportedCaption(), kSizeUnsupported);
+    if (storedCode == boolean_code::kSizeUnsupported) {
+        combo.Add(target::UnsupportedCaption(), boolean_code::kSizeUnsupported);
     }
     combo.Select(storedCode);
 }
 
 void FillRanges(PageCombo& combo, std::uint32_t storedCode) {
     combo.items.clear();
-    combo.Add(target::Caption(DataRange::Signed), kSigned);
-    combo.Add(target::Caption(DataRange::Unsigned), kUnsigned);
-    if (storedCode == kRangeUnsupported) {
-        combo.Add(target::UnsupportedCaption(), kRangeUnsupported);
+    combo.Add(target::Caption(DataRange::Signed), boolean_code::kSigned);
+    combo.Add(target::Caption(DataRange::Unsigned), boolean_code::kUnsigned);
+    if (storedCode == boolean_code::kRangeUnsupported) {
+        combo.Add(target::UnsupportedCaption(), boolean_code::kRangeUnsupported);
     }
     combo.Select(storedCode);
 }
@@ -92,9 +84,9 @@ BooleanPropertyPageModel::BooleanPropertyPageModel(BooleanSettings settings, std
     labelText_ = settings_.alternateLabel;
     FillSizes(size_, settings_.dataSize);
     FillRanges(range_, settings_.dataRange);
-    format_.Add(target::Caption(DisplayFormat::Decimal), kDecimal);
-    format_.Add(target::Caption(DisplayFormat::Hex), kHex);
-    format_.Add(target::Caption(DisplayFormat::Fractional), kFractional);
+    format_.Add(target::Caption(DisplayFormat::Decimal), boolean_code::kDecimal);
+    format_.Add(target::Caption(DisplayFormat::Hex), boolean_code::kHex);
+    format_.Add(target::Caption(DisplayFormat::Fractional), boolean_code::kFractional);
     format_.Select(settings_.displayFormat);
 
     switch (settings_.addressSource) {
@@ -149,7 +141,7 @@ bool BooleanPropertyPageModel::IsBitField() const {
     const bool symbol = settings_.addressSource == boolean_code::kSymbol ||
                         settings_.addressSource == boolean_code::kSfrSymbol;
     return symbol && !settings_.symbolName.empty() &&
-           settings_.binding.storageClass == kStorageBitField;
+           settings_.binding.storageClass == host::storage_class::kBitField;
 }
 
 std::uint32_t BooleanPropertyPageModel::VariableBytes() const {
@@ -213,8 +205,8 @@ void BooleanPropertyPageModel::ShowValueFields() {
         falseText_ = "0x0";
         range_.enabled = false;
         format_.enabled = false;
-        settings_.displayFormat = kHex;
-        format_.Select(kHex);
+        settings_.displayFormat = boolean_code::kHex;
+        format_.Select(boolean_code::kHex);
         return;
     }
     trueLabel_ = support::LoadText(boolean_page_text::kTrueLabel);
@@ -297,10 +289,10 @@ void BooleanPropertyPageModel::SelectSymbol(const target::SymbolTreeItem* item) 
 
     if (IsBitField()) {
         FillSizes(size_, boolean_code::kBit1);
-        FillRanges(range_, kUnsigned);
+        FillRanges(range_, boolean_code::kUnsigned);
         settings_.dataSize = boolean_code::kBit1;
-        settings_.dataRange = kUnsigned;
-        settings_.displayFormat = kHex;
+        settings_.dataRange = boolean_code::kUnsigned;
+        settings_.displayFormat = boolean_code::kHex;
         settings_.maskIndex = static_cast<std::uint32_t>(LowestBit(settings_.binding.bitMask));
         settings_.maskValue = settings_.binding.bitMask;
         UpdateFractionalAvailability();
@@ -318,15 +310,17 @@ void BooleanPropertyPageModel::SelectSymbol(const target::SymbolTreeItem* item) 
     const std::optional<std::uint32_t> sizeCode = SizeCodeOfBytes(bytes);
     if (bytes == 0) {
         FillSizes(size_, settings_.dataSize);
-        FillRanges(range_,
-                   settings_.dataRange == kRangeUnsupported ? kSigned : settings_.dataRange);
-        settings_.dataRange = range_.SelectedCode().value_or(kSigned);
+        FillRanges(range_, settings_.dataRange == boolean_code::kRangeUnsupported
+                               ? boolean_code::kSigned
+                               : settings_.dataRange);
+        settings_.dataRange = range_.SelectedCode().value_or(boolean_code::kSigned);
         size_.enabled = true;
         range_.enabled = true;
     } else if (sizeCode) {
         settings_.dataSize = *sizeCode;
-        settings_.dataRange =
-            (settings_.binding.flags & target::kBindingSigned) != 0 ? kSigned : kUnsigned;
+        settings_.dataRange = (settings_.binding.flags & target::kBindingSigned) != 0
+                                  ? boolean_code::kSigned
+                                  : boolean_code::kUnsigned;
         size_.items.clear();
         size_.Add(target::Caption(DataSize::Bit1), boolean_code::kBit1);
         size_.Add(target::Caption(*target::DecodeDataSize(ControlKind::Boolean, *sizeCode)),
@@ -336,10 +330,10 @@ void BooleanPropertyPageModel::SelectSymbol(const target::SymbolTreeItem* item) 
         size_.enabled = true;
         range_.enabled = false;
     } else {
-        settings_.dataSize = kSizeUnsupported;
-        settings_.dataRange = kRangeUnsupported;
-        FillSizes(size_, kSizeUnsupported);
-        FillRanges(range_, kRangeUnsupported);
+        settings_.dataSize = boolean_code::kSizeUnsupported;
+        settings_.dataRange = boolean_code::kRangeUnsupported;
+        FillSizes(size_, boolean_code::kSizeUnsupported);
+        FillRanges(range_, boolean_code::kRangeUnsupported);
         size_.enabled = false;
         range_.enabled = false;
     }
@@ -535,9 +529,9 @@ PageApplyResult BooleanPropertyPageModel::Apply() {
     settings_.pageFalseText = falseText_;
     settings_.alternateLabel = target::NormalizeAlternateLabel(labelText_);
 
-    const bool complete = settings_.dataSize != kSizeUnsupported &&
-                          settings_.dataRange != kRangeUnsupported && !trueText_.empty() &&
-                          !falseText_.empty();
+    const bool complete = settings_.dataSize != boolean_code::kSizeUnsupported &&
+                          settings_.dataRange != boolean_code::kRangeUnsupported &&
+                          !trueText_.empty() && !falseText_.empty();
     if (complete) {
         settings_.configured = 1;
         return {PageOutcome::kAccepted, PageField::kNone};

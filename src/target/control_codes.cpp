@@ -5,52 +5,68 @@
 namespace vimo::target {
 namespace {
 
+namespace sc = slider_code;
+namespace bc = boolean_code;
+
 // The table, "Numeric codes stored by each control kind".
-constexpr CodeEntry<DataSize> kSliderSizes[] = {
-    {0, DataSize::Bits8}, {1, DataSize::Bits16}, {2, DataSize::Bits32}};
-constexpr CodeEntry<DataSize> kBooleanSizes[] = {{0, DataSize::Bit1},
-                                                 {1, DataSize::Bits8},
-                                                 {2, DataSize::Bits16},
-                                                 {3, DataSize::Bits32},
-                                                 {4, DataSize::Bits24}};
+constexpr CodeEntry<DataSize> kSliderSizes[] = {{sc::kBits8, DataSize::Bits8},
+                                                {sc::kBits16, DataSize::Bits16},
+                                                {sc::kBits32, DataSize::Bits32}};
+constexpr CodeEntry<DataSize> kBooleanSizes[] = {{bc::kBit1, DataSize::Bit1},
+                                                 {bc::kBits8, DataSize::Bits8},
+                                                 {bc::kBits16, DataSize::Bits16},
+                                                 {bc::kBits32, DataSize::Bits32},
+                                                 {bc::kBits24, DataSize::Bits24}};
 constexpr CodeEntry<DataSize> kGraphSizes[] = {
     {0, DataSize::Bits8}, {1, DataSize::Bits16}, {2, DataSize::Bits32}, {3, DataSize::Bits64}};
 
-constexpr CodeEntry<DataRange> kIntegerRanges[] = {{0, DataRange::Signed},
-                                                   {1, DataRange::Unsigned}};
+constexpr CodeEntry<DataRange> kSliderRanges[] = {{sc::kSigned, DataRange::Signed},
+                                                  {sc::kUnsigned, DataRange::Unsigned}};
+constexpr CodeEntry<DataRange> kBooleanRanges[] = {{bc::kSigned, DataRange::Signed},
+                                                   {bc::kUnsigned, DataRange::Unsigned}};
 constexpr CodeEntry<DataRange> kGraphRanges[] = {
     {0, DataRange::Signed}, {1, DataRange::Unsigned}, {2, DataRange::Float}};
 
-constexpr CodeEntry<DisplayFormat> kFormats[] = {
+constexpr CodeEntry<DisplayFormat> kSliderFormats[] = {
+    {sc::kDecimal, DisplayFormat::Decimal},
+    {sc::kHex, DisplayFormat::Hex},
+    {sc::kFractional, DisplayFormat::Fractional}};
+constexpr CodeEntry<DisplayFormat> kBooleanFormats[] = {
+    {bc::kDecimal, DisplayFormat::Decimal},
+    {bc::kHex, DisplayFormat::Hex},
+    {bc::kFractional, DisplayFormat::Fractional}};
+constexpr CodeEntry<DisplayFormat> kGraphFormats[] = {
     {0, DisplayFormat::Decimal}, {1, DisplayFormat::Hex}, {2, DisplayFormat::Fractional}};
 
-constexpr CodeEntry<AddressSource> kSliderSources[] = {{0, AddressSource::Symbol},
-                                                       {1, AddressSource::DataAddress},
-                                                       {2, AddressSource::ProgramAddress}};
-constexpr CodeEntry<AddressSource> kBooleanSources[] = {{0, AddressSource::Symbol},
-                                                        {1, AddressSource::SfrSymbol},
-                                                        {2, AddressSource::DataAddress},
-                                                        {3, AddressSource::ProgramAddress}};
+constexpr CodeEntry<AddressSource> kSliderSources[] = {
+    {sc::kSymbol, AddressSource::Symbol},
+    {sc::kDataAddress, AddressSource::DataAddress},
+    {sc::kProgramAddress, AddressSource::ProgramAddress}};
+constexpr CodeEntry<AddressSource> kBooleanSources[] = {
+    {bc::kSymbol, AddressSource::Symbol},
+    {bc::kSfrSymbol, AddressSource::SfrSymbol},
+    {bc::kDataAddress, AddressSource::DataAddress},
+    {bc::kProgramAddress, AddressSource::ProgramAddress}};
 constexpr CodeEntry<AddressSource> kGraphSources[] = {{0, AddressSource::Symbol},
                                                       {1, AddressSource::DataAddress}};
 
 const ControlCodeTable kSliderTable{.dataSizes = kSliderSizes,
-                                    .dataSizeUnsupported = 4,
-                                    .dataRanges = kIntegerRanges,
-                                    .dataRangeUnsupported = 2,
-                                    .displayFormats = kFormats,
+                                    .dataSizeUnsupported = sc::kSizeUnsupported,
+                                    .dataRanges = kSliderRanges,
+                                    .dataRangeUnsupported = sc::kRangeUnsupported,
+                                    .displayFormats = kSliderFormats,
                                     .addressSources = kSliderSources};
 const ControlCodeTable kBooleanTable{.dataSizes = kBooleanSizes,
-                                     .dataSizeUnsupported = 5,
-                                     .dataRanges = kIntegerRanges,
-                                     .dataRangeUnsupported = 2,
-                                     .displayFormats = kFormats,
+                                     .dataSizeUnsupported = bc::kSizeUnsupported,
+                                     .dataRanges = kBooleanRanges,
+                                     .dataRangeUnsupported = bc::kRangeUnsupported,
+                                     .displayFormats = kBooleanFormats,
                                      .addressSources = kBooleanSources};
 const ControlCodeTable kGraphTable{.dataSizes = kGraphSizes,
                                    .dataSizeUnsupported = 5,
                                    .dataRanges = kGraphRanges,
                                    .dataRangeUnsupported = 3,
-                                   .displayFormats = kFormats,
+                                   .displayFormats = kGraphFormats,
                                    .addressSources = kGraphSources};
 
 template <typename Enum>

@@ -8,36 +8,12 @@
 #include "vimo/target/binding.h"
 #include "vimo/target/binding_settings.h"
 #include "vimo/target/codec.h"
+#include "vimo/target/control_codes.h"
 
 namespace vimo::controls {
 
-// Codes a boolean stores for its binding (the combo order of its property page).
-namespace boolean_code {
-constexpr std::uint32_t kBit1 = 0;
-constexpr std::uint32_t kBits8 = 1;
-constexpr std::uint32_t kBits16 = 2;
-constexpr std::uint32_t kBits32 = 3;
-constexpr std::uint32_t kBits24 = 4;
-constexpr std::uint32_t kSymbol = 0;
-constexpr std::uint32_t kSfrSymbol = 1;
-constexpr std::uint32_t kDataAddress = 2;
-constexpr std::uint32_t kProgramAddress = 3;
-
-// The bytes a boolean of data size code covers at an absolute address: 2 for 16 bits, for one bit
-// and for a code of no size.
-constexpr std::uint32_t ByteCount(std::uint32_t dataSize) {
-    switch (dataSize) {
-        case kBits8:
-            return 1;
-        case kBits32:
-            return 4;
-        case kBits24:
-            return 3;
-        default:
-            return 2;
-    }
-}
-}  // namespace boolean_code
+// The codes a boolean stores for its binding (the combo order of its property page).
+namespace boolean_code = target::boolean_code;
 
 // The settings of one ON/OFF button: owned by its column of the control pane and stored as
 // record kind 2 (key = boolean number) of a panel file. 1504 bytes, little-endian, written in

@@ -8,23 +8,12 @@
 #include "vimo/target/binding.h"
 #include "vimo/target/binding_settings.h"
 #include "vimo/target/codec.h"
+#include "vimo/target/control_codes.h"
 
 namespace vimo::controls {
 
-// Codes a slider stores for its binding (the combo order of its property page).
-namespace slider_code {
-constexpr std::uint32_t kBits8 = 0;
-constexpr std::uint32_t kBits16 = 1;
-constexpr std::uint32_t kBits32 = 2;
-constexpr std::uint32_t kSigned = 0;
-constexpr std::uint32_t kUnsigned = 1;
-constexpr std::uint32_t kDecimal = 0;
-constexpr std::uint32_t kHex = 1;
-constexpr std::uint32_t kFractional = 2;
-constexpr std::uint32_t kSymbol = 0;
-constexpr std::uint32_t kDataAddress = 1;
-constexpr std::uint32_t kProgramAddress = 2;
-}  // namespace slider_code
+// The codes a slider stores for its binding (the combo order of its property page).
+namespace slider_code = target::slider_code;
 
 // Run-time methods of "Apply Run-Time Changes:".
 constexpr std::uint8_t kHaltResetWriteRun = 0;

@@ -16,6 +16,58 @@ enum class ControlKind { Slider, Boolean, Graph };
 // A code as stored in a settings record and carried as a combo entry's item data.
 using StoredCode = std::uint32_t;
 
+// The codes a slider stores for its binding, by name; the slider's table is built from them.
+namespace slider_code {
+inline constexpr StoredCode kBits8 = 0;
+inline constexpr StoredCode kBits16 = 1;
+inline constexpr StoredCode kBits32 = 2;
+inline constexpr StoredCode kSizeUnsupported = 4;
+inline constexpr StoredCode kSigned = 0;
+inline constexpr StoredCode kUnsigned = 1;
+inline constexpr StoredCode kRangeUnsupported = 2;
+inline constexpr StoredCode kDecimal = 0;
+inline constexpr StoredCode kHex = 1;
+inline constexpr StoredCode kFractional = 2;
+inline constexpr StoredCode kSymbol = 0;
+inline constexpr StoredCode kDataAddress = 1;
+inline constexpr StoredCode kProgramAddress = 2;
+}  // namespace slider_code
+
+// The codes a boolean stores for its binding, by name; the boolean's table is built from them.
+namespace boolean_code {
+inline constexpr StoredCode kBit1 = 0;
+inline constexpr StoredCode kBits8 = 1;
+inline constexpr StoredCode kBits16 = 2;
+inline constexpr StoredCode kBits32 = 3;
+inline constexpr StoredCode kBits24 = 4;
+inline constexpr StoredCode kSizeUnsupported = 5;
+inline constexpr StoredCode kSigned = 0;
+inline constexpr StoredCode kUnsigned = 1;
+inline constexpr StoredCode kRangeUnsupported = 2;
+inline constexpr StoredCode kDecimal = 0;
+inline constexpr StoredCode kHex = 1;
+inline constexpr StoredCode kFractional = 2;
+inline constexpr StoredCode kSymbol = 0;
+inline constexpr StoredCode kSfrSymbol = 1;
+inline constexpr StoredCode kDataAddress = 2;
+inline constexpr StoredCode kProgramAddress = 3;
+
+// The bytes a boolean of data size code covers at an absolute address: 2 for 16 bits, for one bit
+// and for a code of no size.
+constexpr std::uint32_t ByteCount(StoredCode dataSize) {
+    switch (dataSize) {
+        case kBits8:
+            return 1;
+        case kBits32:
+            return 4;
+        case kBits24:
+            return 3;
+        default:
+            return 2;
+    }
+}
+}  // namespace boolean_code
+
 template <typename Enum>
 struct CodeEntry {
     StoredCode code;
