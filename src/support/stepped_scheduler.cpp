@@ -16,9 +16,17 @@ bool SteppedScheduler::IsRunning(TimerId id) const {
     return timers_.contains(id);
 }
 
+std::int64_t SteppedScheduler::RemainingMs(TimerId id) const {
+    const auto timer = timers_.find(id);
+    return timer == timers_.end() ? -1 : timer->second.dueMs - nowMs_;
+}
+
 void SteppedScheduler::Post(std::function<void()> task) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(task));
+    {
+        std::lock_guard lock(postMutex_);
+        posted_.push_back(std::move(task));
+    }
+    postedChanged_.notify_all();
 }
 
 std::size_t SteppedScheduler::RunPosted() {
@@ -38,29 +46,44 @@ std::size_t SteppedScheduler::RunPosted() {
     }
 }
 
+bool SteppedScheduler::WaitForPosted(Milliseconds timeout) {
+    std::unique_lock lock(postMutex_);
+    return postedChanged_.wait_for(lock, timeout, [this] { return !posted_.empty(); });
+}
+
+std::map<TimerId, SteppedScheduler::Timer>::iterator SteppedScheduler::NextDue(
+    std::int64_t limitMs) {
+    auto next = timers_.end();
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        const Timer& timer = it->second;
+        if (timer.dueMs <= limitMs &&
+            (next == timers_.end() || timer.dueMs < next->second.dueMs ||
+             (timer.dueMs == next->second.dueMs && timer.sequence < next->second.sequence))) {
+            next = it;
+        }
+    }
+    return next;
+}
+
+void SteppedScheduler::Fire(std::map<TimerId, Timer>::iterator timer) {
+    nowMs_ = std::max(nowMs_, timer->second.dueMs);
+    const TimerId id = timer->first;
+    // The timer is gone before its callback runs, so the callback may start it again.
+    auto onExpiry = std::move(timer->second.onExpiry);
+    timers_.erase(timer);
+    if (history_ == History::Kept) {
+        fired_.push_back({id, nowMs_});
+    }
+    if (onExpiry) {
+        onExpiry();
+    }
+}
+
 void SteppedScheduler::Advance(Milliseconds step) {
     RunPosted();
     const std::int64_t targetMs = nowMs_ + step.count();
-    for (;;) {
-        auto next = timers_.end();
-        for (auto it = timers_.begin(); it != timers_.end(); ++it) {
-            const Timer& timer = it->second;
-            if (timer.dueMs <= targetMs &&
-                (next == timers_.end() || timer.dueMs < next->second.dueMs ||
-                 (timer.dueMs == next->second.dueMs && timer.sequence < next->second.sequence))) {
-                next = it;
-            }
-        }
-        if (next == timers_.end()) {
-            break;
-        }
-        nowMs_ = std::max(nowMs_, next->second.dueMs);
-        // The timer is gone before its callback runs, so the callback may start it again.
-        auto onExpiry = std::move(next->second.onExpiry);
-        timers_.erase(next);
-        if (onExpiry) {
-            onExpiry();
-        }
+    for (auto next = NextDue(targetMs); next != timers_.end(); next = NextDue(targetMs)) {
+        Fire(next);
     }
     nowMs_ = targetMs;
 }

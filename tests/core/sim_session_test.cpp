@@ -8,10 +8,10 @@
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/fakes/counting_wait_cursor.h"
-#include "vimo/fakes/fake_scheduler.h"
 #include "vimo/fakes/recording_panes.h"
 #include "vimo/fakes/scripted_file_dialog_service.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/support/stepped_scheduler.h"
 
 namespace vimo::core {
 namespace {
@@ -72,7 +72,7 @@ class SimulatedToolTest : public ::testing::Test {
     backends::host::ToolRegistry registry;
     fakes::ScriptedMessageService messages;
     fakes::ScriptedFileDialogService dialogs;
-    fakes::FakeScheduler scheduler;
+    support::SteppedScheduler scheduler;
     fakes::CountingWaitCursor cursor;
     std::shared_ptr<Factory> panes = std::make_shared<Factory>();
     std::shared_ptr<CQUORIXUI> tool;
@@ -121,7 +121,8 @@ TEST_F(SimSessionTest, RunAndHaltFromTheToolbarFollowTheTargetsEvents) {
     EXPECT_EQ(tool->Window().ToolbarState(), kToolbarHalted);
     EXPECT_TRUE(panes->log->Contains("view.RefreshAllGraphs(host,-1)"));
     EXPECT_TRUE(panes->log->Matching("control.ReadControlsHost").empty());
-    // A halt the tool did not prepare (the program stops by itself) refreshes no graphs.
+    // The graphs are refreshed at a halt because the tool prepared the run, whoever halts: the
+    // program stopping by itself (a breakpoint) refreshes them too, once.
     panes->log->Clear();
     simulator.SetBreakpoint(simulator.Ticks() + 5);
     tool->OnCommand(kButtonRunHalt);

@@ -6,11 +6,11 @@
 
 #include "vimo/core/quorix_ui.h"
 #include "vimo/fakes/counting_wait_cursor.h"
-#include "vimo/fakes/fake_scheduler.h"
 #include "vimo/fakes/fake_tool_host.h"
 #include "vimo/fakes/recording_panes.h"
 #include "vimo/fakes/scripted_file_dialog_service.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/support/stepped_scheduler.h"
 
 namespace vimo::core {
 
@@ -77,7 +77,7 @@ class ToolFixture : public ::testing::Test {
     fakes::FakeToolHost host;
     fakes::ScriptedMessageService messages;
     fakes::ScriptedFileDialogService dialogs;
-    fakes::FakeScheduler scheduler;
+    support::SteppedScheduler scheduler{support::SteppedScheduler::History::Kept};
     fakes::CountingWaitCursor cursor;
     std::shared_ptr<fakes::RecordingPaneFactory> panes =
         std::make_shared<fakes::RecordingPaneFactory>();
