@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-// Widget tests need an application object; without a display they run on the offscreen
-// platform, and the user's configuration is never touched.
+// The main of the widget tests (ui and app). Widget tests need an application object; without a
+// display they run on the offscreen platform, and the user's configuration is never touched.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
