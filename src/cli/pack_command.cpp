@@ -32,13 +32,11 @@ int Run(const Arguments& args) {
     if (const std::optional<std::string> refused = RefuseExisting(output, args.Has("force"))) {
         return Fail("pack", *refused);
     }
-    records::Json panel;
-    try {
-        panel = records::Json::parse(text);
-    } catch (const records::Json::parse_error& error) {
-        return Fail("pack", input + ": not valid JSON: " + error.what());
+    const auto panel = config::ParsePanelJson(text);
+    if (!panel.ok()) {
+        return Fail("pack", input + ": " + panel.error().message);
     }
-    auto bytes = config::PackPanel(panel, PanelRecords(), support::ProgramVersionText());
+    auto bytes = config::PackPanel(panel.value(), PanelRecords(), support::ProgramVersionText());
     if (!bytes.ok()) {
         return Fail("pack", input + ": " + bytes.error().message);
     }

@@ -226,6 +226,30 @@ records::Status PackRecord(const Json& item, std::size_t i,
 
 }  // namespace
 
+records::Result<Json> ParsePanelJson(std::string_view text) {
+    // Thrown by the parser's callback to stop at the first container too deep; it never
+    // leaves this function.
+    struct TooDeep {};
+    const auto limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        // depth counts the containers around the one that opens.
+        if (opens && depth >= kMaxPanelJsonDepth) {
+            throw TooDeep{};
+        }
+        return true;
+    };
+    try {
+        return Json::parse(text, limitDepth);
+    } catch (const Json::parse_error& error) {
+        return Error{ErrorCode::kBadJson, std::string("not valid JSON: ") + error.what()};
+    } catch (const TooDeep&) {
+        return Error{ErrorCode::kBadJson, "JSON nested deeper than " +
+                                              std::to_string(kMaxPanelJsonDepth) +
+                                              " levels; a panel needs no more than seven"};
+    }
+}
+
 records::Result<Json> DumpPanel(FileAccess& file, const records::RecordRegistry& registry) {
     auto read = ReadPanelIndex(file);
     if (!read.ok()) {

@@ -78,12 +78,16 @@ TEST_F(CliTest, PackTakesDefaultsForRecordsTheJsonLeavesOut) {
 }
 
 TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
+    // A value nested this deep inside an object overflowed the stack of the JSON reader.
+    const std::string deep = R"({"records":[{"kind":)" + std::string(400000, '[') +
+                             std::string(400000, ']') + R"(,"key":1}]})";
     struct Case {
         const char* json;  // nullptr: dump a missing file instead
         const char* expected;
     } cases[] = {
         {nullptr, "No such file or directory"},
         {"{", "not valid JSON"},
+        {deep.c_str(), "JSON nested deeper than 64 levels"},
         {R"({"records":[{"kind":8,"key":1,"fields":{"baud":"fast"}}]})",
          "kind 8, key 1 at offset 331184"},
     };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vimo/config/file_access.h"
@@ -30,6 +31,15 @@ namespace vimo::config {
 // a record overlapping an earlier one shows "overlaps" (that entry's index) and no bytes, so
 // the dump never holds more record bytes than the file.
 records::Result<records::Json> DumpPanel(FileAccess& file, const records::RecordRegistry& registry);
+
+// How deeply the JSON text of a panel may nest: a dump needs seven levels. Deeper nesting is
+// refused before it is built, because copying and printing a value recurse once per level
+// and a deep enough text would overflow the stack.
+inline constexpr int kMaxPanelJsonDepth = 64;
+
+// Reads the JSON text of a panel (what `vimo-cli pack` reads). Fails with kBadJson for text
+// that is not JSON or nests deeper than kMaxPanelJsonDepth. Throws nothing.
+records::Result<records::Json> ParsePanelJson(std::string_view text);
 
 // Builds panel file bytes from such JSON. Everything is optional: without "directory" the
 // template directory is used; without "header" (or any of its fields) the header this program

@@ -18,6 +18,7 @@ enum class ErrorCode {
     kNotPanelFile,   // a file without the panel header prefix
     kBadDirectory,   // a directory that cannot be used (geometry, overlaps, bounds)
     kMissingRecord,  // a record the directory has no entry for
+    kBadJson,        // a text that is not JSON, or JSON nested deeper than a panel's
 };
 
 using Error = support::Error<ErrorCode>;
