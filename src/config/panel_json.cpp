@@ -241,7 +241,8 @@ records::Result<Json> ParsePanelJson(std::string_view text) {
     };
     try {
         return Json::parse(text, limitDepth);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Not only parse_error: a number too large for a double is out_of_range.
         return Error{ErrorCode::kBadJson, std::string("not valid JSON: ") + error.what()};
     } catch (const TooDeep&) {
         return Error{ErrorCode::kBadJson, "JSON nested deeper than " +

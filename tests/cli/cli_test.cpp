@@ -88,6 +88,7 @@ TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
         {nullptr, "No such file or directory"},
         {"{", "not valid JSON"},
         {deep.c_str(), "JSON nested deeper than 64 levels"},
+        {R"({"offset": 1e999})", "bad.json: not valid JSON"},
         {R"({"records":[{"kind":8,"key":1,"fields":{"baud":"fast"}}]})",
          "kind 8, key 1 at offset 331184"},
     };

@@ -28,6 +28,7 @@ TEST(PanelJsonTest, ParsingRefusesTextThatIsNotJsonOrNestsDeeperThanAPanel) {
     } cases[] = {
         {"{}", nullptr},
         {"{", "not valid JSON: "},
+        {R"({"offset": 1e999})", "not valid JSON: "},
         {Nested(kMaxPanelJsonDepth, true), nullptr},
         {Nested(kMaxPanelJsonDepth, false), nullptr},
         {Nested(kMaxPanelJsonDepth + 1, true), "JSON nested deeper than 64 levels"},
