@@ -13,23 +13,24 @@ constexpr support::Scheduler::Milliseconds kRetryDelay{250};
 
 class RealtimeRequests::Completion final : public host::IRealtimeCompletion {
   public:
-    Completion(std::weak_ptr<RealtimeRequests> owner, std::uint64_t generation)
-        : owner_(std::move(owner)), generation_(generation) {}
+    Completion(std::weak_ptr<RealtimeRequests> owner, Step step)
+        : owner_(std::move(owner)), step_(step) {}
 
     void OnComplete(std::shared_ptr<host::IRealtimeResult> result) override {
         auto owner = owner_.lock();
+        if (owner == nullptr) {
+            return;
+        }
         std::vector<host::RealtimeBlock> blocks;
-        if (owner == nullptr || result == nullptr || support::Failed(result->GetBlocks(blocks))) {
+        if (result == nullptr || support::Failed(result->GetBlocks(blocks))) {
             blocks.clear();
         }
-        if (owner != nullptr) {
-            owner->OnBlocks(generation_, std::move(blocks));
-        }
+        owner->OnBlocks(step_, std::move(blocks));
     }
 
   private:
     std::weak_ptr<RealtimeRequests> owner_;
-    std::uint64_t generation_;
+    const Step step_;
 };
 
 RealtimeRequests::RealtimeRequests(support::Scheduler& scheduler, std::shared_ptr<UiPoster> poster)
@@ -37,6 +38,11 @@ RealtimeRequests::RealtimeRequests(support::Scheduler& scheduler, std::shared_pt
 
 RealtimeRequests::~RealtimeRequests() {
     worker_.End();
+}
+
+void RealtimeRequests::SetPanes(PaneSet panes) {
+    std::lock_guard lock(mutex_);
+    panes_ = std::move(panes);
 }
 
 bool RealtimeRequests::Open(host::IDebuggerServices* debugger) {
@@ -77,10 +83,18 @@ bool RealtimeRequests::Open(host::IDebuggerServices* debugger) {
 }
 
 void RealtimeRequests::Close() {
-    worker_.End();
-    ++generation_;
+    {
+        // First: from here on no completion of this session hands a job to the worker. Ending
+        // the worker before would let one that arrives in between queue a job for the next
+        // session's worker.
+        std::lock_guard lock(mutex_);
+        ++generation_;
+    }
     scheduler_.Kill(kTimerRealtimeRetry);
     readAllWaiting_ = false;
+    // Then the worker: the jobs it has not begun are dropped, the running one is waited for, so
+    // that the panes' observers may go once this returns.
+    worker_.End();
     EndChain();
     if (memory_ != nullptr && support::Succeeded(memory_->CloseSession(session_))) {
         memory_.reset();
@@ -144,6 +158,7 @@ void RealtimeRequests::FinishChain() {
 void RealtimeRequests::StartRequest(int kind, bool single) {
     single_ = single;
     for (; kind <= kRequestInputs; ++kind) {
+        // Only this thread changes the panes, so it reads them without the lock.
         PaneOperations* pane = kind == kRequestGraphs ? panes_.view.get()
                                : kind == kRequestControls
                                    ? static_cast<PaneOperations*>(panes_.control.get())
@@ -175,7 +190,8 @@ void RealtimeRequests::StartRequest(int kind, bool single) {
 void RealtimeRequests::Attempt() {
     ++attempts_;
     ++submissions_;
-    auto completion = std::make_shared<Completion>(weak_from_this(), generation_.load());
+    auto completion =
+        std::make_shared<Completion>(weak_from_this(), Step{generation_, kind_, single_, graph_});
     if (memory_ != nullptr &&
         support::Succeeded(memory_->SubmitRead(session_, addresses_, sizes_, completion))) {
         addresses_.clear();
@@ -196,25 +212,26 @@ void RealtimeRequests::Attempt() {
     FinishChain();
 }
 
-void RealtimeRequests::OnBlocks(std::uint64_t generation, std::vector<host::RealtimeBlock> blocks) {
-    if (generation != generation_.load()) {
+void RealtimeRequests::OnBlocks(const Step& step, std::vector<host::RealtimeBlock> blocks) {
+    // The check and the hand-over in one hold of the lock, so that Close, once it changed the
+    // generation, knows that nothing of the old session reaches the worker.
+    std::lock_guard lock(mutex_);
+    if (step.generation != generation_) {
         return;
     }
-    // Kind, single mark and graph do not change while a request is in flight.
-    worker_.Submit([panes = panes_, kind = kind_, single = single_, graph = graph_,
-                    blocks = std::move(blocks), event = graphEvent_, poster = poster_,
-                    owner = weak_from_this(), generation] {
-        switch (kind) {
+    worker_.Submit([panes = panes_, step, blocks = std::move(blocks), event = graphEvent_,
+                    poster = poster_, owner = weak_from_this()] {
+        switch (step.kind) {
             case kRequestGraphs:
                 if (panes.view != nullptr) {
                     panes.view->FillSnapshots(blocks);
-                    if (single) {
-                        panes.view->RefreshGraph(GraphSource::kRealtimeSnapshot, graph);
+                    if (step.single) {
+                        panes.view->RefreshGraph(GraphSource::kRealtimeSnapshot, step.graph);
                     } else {
                         panes.view->RefreshAllGraphs(GraphSource::kRealtimeSnapshot, kAllGraphs);
                     }
                 }
-                if (single) {
+                if (step.single) {
                     event->Set();
                 }
                 break;
@@ -229,7 +246,7 @@ void RealtimeRequests::OnBlocks(std::uint64_t generation, std::vector<host::Real
                 }
                 break;
         }
-        poster->Post([owner, generation] {
+        poster->Post([owner, generation = step.generation] {
             if (auto self = owner.lock()) {
                 self->StepDone(generation);
             }
@@ -238,7 +255,7 @@ void RealtimeRequests::OnBlocks(std::uint64_t generation, std::vector<host::Real
 }
 
 void RealtimeRequests::StepDone(std::uint64_t generation) {
-    if (generation != generation_.load() || !pending_) {
+    if (generation != generation_ || !pending_) {
         return;
     }
     if (single_ || kind_ >= kRequestInputs) {

@@ -2,71 +2,59 @@
 
 namespace vimo::core {
 
-RealtimeWorker::RealtimeWorker() : state_(std::make_shared<State>()) {}
-
 RealtimeWorker::~RealtimeWorker() {
     End();
 }
 
 void RealtimeWorker::Start() {
-    if (!thread_.joinable()) {
-        thread_ = std::thread(&RealtimeWorker::Run, state_);
+    if (thread_.joinable()) {
+        return;
     }
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = false;
+    }
+    thread_ = std::thread(&RealtimeWorker::Run, this);
 }
 
 void RealtimeWorker::Submit(Job job) {
     {
-        std::lock_guard lock(state_->mutex);
-        if (state_->stop) {
-            return;
-        }
-        state_->jobs.push_back(std::move(job));
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
     }
-    state_->wake.notify_one();
+    wake_.notify_one();
 }
 
-int RealtimeWorker::JobsRun() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->jobsRun;
-}
-
-void RealtimeWorker::Run(std::shared_ptr<State> state) {
-    std::unique_lock lock(state->mutex);
+void RealtimeWorker::Run() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-        state->wake.wait(lock, [&] { return state->stop || !state->jobs.empty(); });
-        if (state->stop) {
+        wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) {
             return;
         }
-        Job job = std::move(state->jobs.front());
-        state->jobs.pop_front();
-        state->busy = true;
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
         lock.unlock();
         job();
-        // The job's captures go before the state is looked at again.
+        // The job's captures go before the lock is taken again: their destructors may submit.
         job = nullptr;
         lock.lock();
-        state->busy = false;
-        ++state->jobsRun;
     }
 }
 
 void RealtimeWorker::End() {
-    bool busy = false;
+    std::deque<Job> dropped;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->stop = true;
-        state_->jobs.clear();
-        busy = state_->busy;
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        dropped.swap(jobs_);
     }
-    state_->wake.notify_all();
+    wake_.notify_all();
+    // Outside the lock: a dropped job's captures may submit when they go.
+    dropped.clear();
     if (thread_.joinable()) {
-        if (busy) {
-            thread_.detach();
-        } else {
-            thread_.join();
-        }
+        thread_.join();
     }
-    state_ = std::make_shared<State>();
 }
 
 }  // namespace vimo::core

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <thread>
 
+#include "held_panes.h"
 #include "tool_fixture.h"
 #include "vimo/core/core_texts.h"
 #include "vimo/core/live_reader.h"
@@ -22,11 +22,16 @@ class RealtimeTest : public ToolFixture {
         tool->OnCommand(kButtonRunHalt);
         ASSERT_TRUE(tool->RealtimeAvailable());
     }
-    // Completes request index and runs the worker's hand-back on the user-interface thread.
-    void CompleteAndHandBack(std::size_t index) {
-        host.realtime->Complete(index, 0xAB);
+    // Completes request index (the target holding first, first + 1, ...) and runs the worker's
+    // hand-back on the user-interface thread.
+    void CompleteAndHandBack(std::size_t index, std::uint8_t first = 0xA0) {
+        host.realtime->Complete(index, first);
         ASSERT_TRUE(scheduler.WaitForPosted());
         scheduler.RunPosted();
+    }
+    void Halt() {
+        tool->OnCommand(kButtonRunHalt);
+        SendRunState(host::kRunStateHalted);
     }
 };
 
@@ -40,16 +45,22 @@ TEST_F(RealtimeTest, TheChainReadsGraphsThenControlsThenInputsOnTheWorker) {
     EXPECT_EQ(host.realtime->Requests()[0].addresses, std::vector<std::uint32_t>{0x100});
     EXPECT_TRUE(tool->RequestPending());
 
-    CompleteAndHandBack(0);
+    // Each pane receives the bytes the target holds at its blocks, in their order.
+    CompleteAndHandBack(0, 0x10);
     EXPECT_TRUE(PaneLog().Contains("view.FillSnapshots(0x100:8)"));
+    EXPECT_EQ(PaneLog().Matching("view.Bytes"),
+              std::vector<std::string>{"view.Bytes(0x100=1011121314151617)"});
     EXPECT_TRUE(PaneLog().Contains("view.RefreshAllGraphs(snapshot,-1)"));
     ASSERT_EQ(host.realtime->Requests().size(), 2u);
     EXPECT_EQ(host.realtime->Requests()[1].sizes, (std::vector<std::uint32_t>{2, 4}));
 
-    CompleteAndHandBack(1);
+    CompleteAndHandBack(1, 0x20);
     EXPECT_TRUE(PaneLog().Contains("control.ApplyRealtimeBlocks(0x200:2,0x204:4)"));
-    CompleteAndHandBack(2);
+    EXPECT_EQ(PaneLog().Matching("control.Bytes"),
+              std::vector<std::string>{"control.Bytes(0x200=2021,0x204=22232425)"});
+    CompleteAndHandBack(2, 0xFF);
     EXPECT_TRUE(PaneLog().Contains("input.ApplyRealtimeBlocks(0x300:1)"));
+    EXPECT_EQ(PaneLog().Matching("input.Bytes"), std::vector<std::string>{"input.Bytes(0x300=FF)"});
     EXPECT_FALSE(tool->RequestPending());
     EXPECT_EQ(host.realtime->Requests().size(), 3u);
 }
@@ -64,8 +75,10 @@ TEST_F(RealtimeTest, ASingleGraphRequestDrawsThatGraphSignalsItsEventAndEndsTheC
     tool->Realtime().ReadGraph(7);
     EXPECT_TRUE(tool->Realtime().HasWorker());
     EXPECT_FALSE(tool->Realtime().GraphRequestEvent()->IsSet());
-    CompleteAndHandBack(0);
+    CompleteAndHandBack(0, 0x40);
     EXPECT_TRUE(tool->Realtime().GraphRequestEvent()->IsSet());
+    EXPECT_EQ(PaneLog().Matching("view.Bytes"),
+              std::vector<std::string>{"view.Bytes(0x100=40414243)"});
     EXPECT_TRUE(PaneLog().Contains("view.RefreshGraph(snapshot,7)"));
     EXPECT_TRUE(PaneLog().Matching("view.RefreshAllGraphs(snapshot").empty());
     EXPECT_FALSE(tool->RequestPending());
@@ -150,18 +163,49 @@ TEST_F(RealtimeTest, ARefusedReadIsTriedThreeTimes250MsApartAndThenDropped) {
     EXPECT_FALSE(tool->RequestPending());
 }
 
-TEST_F(RealtimeTest, HaltEndsTheWorkerAndALateCompletionIsDropped) {
+// The host answers the read of a run that is over: once while the halt waits for the job the
+// worker runs, once after. Neither answer reaches a pane, not even when the next run starts the
+// worker again; that run's own answer does.
+TEST_F(RealtimeTest, AnswersOfAHaltedRunNeverReachAPaneAndTheNextRunsAnswerDoes) {
     StartRunning();
-    Control().script.realtimeReads = {{0x200, 2}};
+    auto control = std::make_shared<HeldControlPane>(panes->log);
+    control->script.realtimeReads = {{0x200, 2}};
+    tool->Realtime().SetPanes({control, nullptr, nullptr});
     tool->OnCommand(kButtonRealtimeRead);
-    tool->OnCommand(kButtonRunHalt);
-    SendRunState(host::kRunStateHalted);
+    ASSERT_EQ(host.realtime->Requests().size(), 1u);
+
+    // The first answer, on the host's thread: its job is held in the pane.
+    std::thread answer([this] { host.realtime->Complete(0, 0x11); });
+    control->gate.WaitUntilHeld();
+    answer.join();
+    // A second answer queues a job behind it whose panes only that job keeps: when the halt
+    // drops the job, the held one goes on, and the host answers a third time from there.
+    {
+        auto releasing = std::make_shared<ReleasingInputPane>(panes->log, control->gate);
+        tool->Realtime().SetPanes({control, releasing, nullptr});
+        host.realtime->Complete(0, 0x22);
+        tool->Realtime().SetPanes({control, nullptr, nullptr});
+    }
+    control->afterRelease = [this] { host.realtime->Complete(0, 0x33); };
+    Halt();
+    // The held job's hand-back, for a chain that is over.
+    scheduler.RunPosted();
     EXPECT_FALSE(tool->Realtime().HasWorker());
     EXPECT_EQ(host.realtime->Sessions(), 0);
     EXPECT_FALSE(tool->RequestPending());
-    host.realtime->Complete(0, 1);
-    EXPECT_FALSE(scheduler.WaitForPosted(milliseconds(50)));
-    EXPECT_TRUE(PaneLog().Matching("control.ApplyRealtimeBlocks").empty());
+    EXPECT_EQ(PaneLog().Matching("control.Bytes"),
+              std::vector<std::string>{"control.Bytes(0x200=1112)"})
+        << "the held job finished before the halt returned";
+    host.realtime->Complete(0, 0x44);
+
+    tool->OnCommand(kButtonRunHalt);
+    ASSERT_TRUE(tool->RealtimeAvailable());
+    tool->OnCommand(kButtonRealtimeRead);
+    ASSERT_EQ(host.realtime->Requests().size(), 2u);
+    CompleteAndHandBack(1, 0x55);
+    EXPECT_EQ(PaneLog().Matching("control.Bytes"),
+              (std::vector<std::string>{"control.Bytes(0x200=1112)", "control.Bytes(0x200=5556)"}));
+    EXPECT_FALSE(tool->RequestPending());
 }
 
 // The "Live" view: the controls read again and again while the target runs.
@@ -280,35 +324,36 @@ TEST_F(LiveTest, ReadAllTakesThePlaceOfALiveReadTheHostRefused) {
     EXPECT_EQ(host.realtime->Requests().size(), 2u);
 }
 
-TEST(RealtimeWorkerTest, EndingABusyWorkerDoesNotWaitForItsJob) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool started = false;
-    bool release = false;
+// Stands for a job queued behind the held one: lets the gate go when the worker drops it.
+struct ReleaseWhenDropped {
+    Gate& gate;
+    ~ReleaseWhenDropped() { gate.Release(); }
+};
+
+TEST(RealtimeWorkerTest, EndDropsTheQueuedJobsAndReturnsOnlyAfterTheRunningOne) {
+    Gate gate;
+    // Plain: the test reads it after End, which must have joined the job that wrote it.
     bool finished = false;
-    {
-        RealtimeWorker worker;
-        worker.Start();
-        worker.Submit([&] {
-            std::unique_lock lock(mutex);
-            started = true;
-            changed.notify_all();
-            // Stands for a job waiting on the user-interface thread.
-            changed.wait(lock, [&] { return release; });
-            finished = true;
-            changed.notify_all();
-        });
-        worker.Submit([] { FAIL() << "a job queued behind the running one must be dropped"; });
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return started; });
-        lock.unlock();
-        worker.End();
-        EXPECT_FALSE(worker.HasThread());
-    }
-    std::unique_lock lock(mutex);
-    release = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return finished; });
+    RealtimeWorker worker;
+    worker.Start();
+    worker.Submit([&] {
+        gate.HoldHere();
+        finished = true;
+    });
+    gate.WaitUntilHeld();
+    worker.Submit([dropped = std::make_shared<ReleaseWhenDropped>(gate)] {
+        ADD_FAILURE() << "a job queued behind the running one must be dropped";
+    });
+    worker.End();
+    EXPECT_TRUE(finished) << "End returned while the job still ran";
+    EXPECT_FALSE(worker.HasThread());
+
+    // A job submitted after End waits for the next Start.
+    Gate ran;
+    worker.Submit([&] { ran.Release(); });
+    worker.Start();
+    ran.HoldHere();  // returns once the job let it go
+    worker.End();
 }
 
 }  // namespace

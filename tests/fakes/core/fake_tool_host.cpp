@@ -103,15 +103,20 @@ int FakeRealtimeMemory::Sessions() const {
     return open_;
 }
 
-void FakeRealtimeMemory::Complete(std::size_t index, std::uint8_t fill) {
+void FakeRealtimeMemory::Complete(std::size_t index, std::uint8_t first) {
     Request request;
     {
         std::lock_guard lock(mutex_);
         request = requests_.at(index);
     }
     std::vector<host::RealtimeBlock> blocks;
+    std::uint8_t next = first;
     for (std::size_t i = 0; i < request.addresses.size(); ++i) {
-        blocks.push_back({request.addresses[i], std::vector<std::uint8_t>(request.sizes[i], fill)});
+        std::vector<std::uint8_t> data(request.sizes[i]);
+        for (std::uint8_t& byte : data) {
+            byte = next++;
+        }
+        blocks.push_back({request.addresses[i], std::move(data)});
     }
     request.completion->OnComplete(std::make_shared<FakeRealtimeResult>(std::move(blocks)));
 }

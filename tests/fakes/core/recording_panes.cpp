@@ -41,6 +41,21 @@ std::string Blocks(std::span<const host::RealtimeBlock> blocks) {
     return text + ")";
 }
 
+// The bytes of the blocks, for the line that follows each call that receives blocks.
+std::string Bytes(std::span<const host::RealtimeBlock> blocks) {
+    std::string text = "Bytes(";
+    for (const auto& block : blocks) {
+        char item[16];
+        std::snprintf(item, sizeof item, "%s0x%X=", text.size() > 6 ? "," : "", block.address);
+        text += item;
+        for (const std::uint8_t byte : block.data) {
+            std::snprintf(item, sizeof item, "%02X", byte);
+            text += item;
+        }
+    }
+    return text + ")";
+}
+
 }  // namespace
 
 void PaneCallLog::Add(std::string line) {
@@ -144,6 +159,7 @@ void RecordingControlPane::NotifyRunState(bool running, bool realtimeAvailable) 
 }
 void RecordingControlPane::ApplyRealtimeBlocks(std::span<const host::RealtimeBlock> blocks) {
     Record("ApplyRealtimeBlocks" + Blocks(blocks));
+    Record(Bytes(blocks));
 }
 
 RecordingInputPane::RecordingInputPane(std::shared_ptr<PaneCallLog> log)
@@ -173,6 +189,7 @@ void RecordingInputPane::InstallKeyboardHook() {
 }
 void RecordingInputPane::ApplyRealtimeBlocks(std::span<const host::RealtimeBlock> blocks) {
     Record("ApplyRealtimeBlocks" + Blocks(blocks));
+    Record(Bytes(blocks));
 }
 
 RecordingViewPane::RecordingViewPane(std::shared_ptr<PaneCallLog> log)
@@ -208,6 +225,7 @@ void RecordingViewPane::RefreshGraph(core::GraphSource source, int chartId) {
 }
 void RecordingViewPane::FillSnapshots(std::span<const host::RealtimeBlock> blocks) {
     Record("FillSnapshots" + Blocks(blocks));
+    Record(Bytes(blocks));
 }
 void RecordingViewPane::OnWatchUpdate(std::shared_ptr<host::IMemoryItems>) {
     Record("OnWatchUpdate");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "vimo/core/manual_reset_event.h"
@@ -40,19 +40,26 @@ constexpr int kRequestInputs = 3;
 // flight waits for it and starts as soon as it ends, or takes its place at once when the host
 // has not yet accepted it.
 //
-// Thread affinity: the user-interface thread, except the completion (any thread) and the pane
-// operations run by the worker. Chain state is touched only on the user-interface thread; the
-// generation, changed by Close, tells late completions and hand-backs of an old session apart.
+// Thread affinity: the user-interface thread, except the completion (any thread, the host's) and
+// the pane operations run by the worker. Chain state is touched only on the user-interface
+// thread; a completion carries what its request asked for. The generation, changed by Close,
+// tells late completions and hand-backs of an old session apart; mutex_ guards it and the panes,
+// and a completion checks it and hands its job to the worker in one hold of that lock.
+//
+// Ownership: the panes are shared with the worker's jobs. Close (and the destructor) return only
+// once no job runs any more and none of the closed session can start, so the panes' observers
+// may go as soon as Close returned.
 class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
   public:
     RealtimeRequests(support::Scheduler& scheduler, std::shared_ptr<UiPoster> poster);
     ~RealtimeRequests();
 
-    void SetPanes(PaneSet panes) { panes_ = std::move(panes); }
+    void SetPanes(PaneSet panes);
 
     // Opens a session on the first component with real-time memory; whether one is open.
     bool Open(host::IDebuggerServices* debugger);
-    // Ends the worker, forgets the chain in flight and closes the session.
+    // Refuses the session's completions from now on, ends the worker (dropping its queued jobs
+    // and waiting for the running one), forgets the chain in flight and closes the session.
     void Close();
     bool IsOpen() const { return memory_ != nullptr; }
 
@@ -85,10 +92,18 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
     class Completion;
     // Who asked for the chain in flight.
     enum class Origin { kUser, kGraph, kLive };
+    // What a submitted request asked for, as its completion carries it.
+    struct Step {
+        std::uint64_t generation = 0;
+        int kind = 0;
+        bool single = false;
+        int graph = kAllGraphs;
+    };
 
     void StartRequest(int kind, bool single);
     void Attempt();
-    void OnBlocks(std::uint64_t generation, std::vector<host::RealtimeBlock> blocks);
+    // Any thread: hands the blocks of a step to the worker unless its session was closed.
+    void OnBlocks(const Step& step, std::vector<host::RealtimeBlock> blocks);
     void StepDone(std::uint64_t generation);
     void EndChain();
     // EndChain, then the read-all that waited for a live read.
@@ -96,12 +111,15 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
 
     support::Scheduler& scheduler_;
     std::shared_ptr<UiPoster> poster_;
+    // Guards panes_ and generation_ (written on the user-interface thread only, so read there
+    // without it).
+    std::mutex mutex_;
     PaneSet panes_;
+    std::uint64_t generation_ = 0;
     std::shared_ptr<host::IRealtimeMemory> memory_;
     std::uint32_t session_ = host::IRealtimeMemory::kNoRealtimeSession;
     RealtimeWorker worker_;
     std::shared_ptr<ManualResetEvent> graphEvent_ = std::make_shared<ManualResetEvent>();
-    std::atomic<std::uint64_t> generation_{0};
 
     bool pending_ = false;
     Origin origin_ = Origin::kUser;

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,45 +11,44 @@ namespace vimo::core {
 // The real-time worker: one thread, started on first use, that runs the jobs handed to it one
 // after the other and is parked on a condition variable between them.
 //
-// Ending is cooperative. End drops the jobs not yet begun and asks the thread to stop; a job
-// that is running is never interrupted, so the pane it applies blocks to is never left half
-// updated and releases its own lock as usual. A parked thread is joined at once. A running one
-// may be waiting for the user-interface thread (a message it shows, a notification it hands
-// over), which is the thread that calls End, so it is not joined: it is detached and leaves by
-// itself after its job; everything it touches is owned by the job or the shared state.
+// Ending waits. End drops the jobs not yet begun and joins the thread after the job it runs, so
+// once End returns no job touches anything any more and its owner may destroy the panes and
+// observers the jobs reach. A running job is never interrupted (the pane it applies blocks to
+// is never left half updated). Because End runs on the user-interface thread and waits there,
+// a job must never wait for that thread: it hands its results over through UiPoster and
+// notices that do not block (the control pane's observer marshals to its own thread).
 //
-// Thread affinity: Start and End on the user-interface thread; Submit from any thread.
+// A job submitted from the moment End begins waits for the next Start; an owner that ends the
+// worker for good first makes sure nothing of what it ended is submitted any more
+// (RealtimeRequests changes its generation before it calls End).
+//
+// Thread affinity: Start and End on the user-interface thread, never from a job; Submit from any
+// thread.
 class RealtimeWorker {
   public:
     using Job = std::function<void()>;
 
-    RealtimeWorker();
+    RealtimeWorker() = default;
     ~RealtimeWorker();
     RealtimeWorker(const RealtimeWorker&) = delete;
     RealtimeWorker& operator=(const RealtimeWorker&) = delete;
 
-    // Creates the thread when there is none.
+    // Creates the thread when there is none; it runs the jobs queued so far first.
     void Start();
     bool HasThread() const { return thread_.joinable(); }
     // Queues a job; it runs once the thread exists.
     void Submit(Job job);
+    // Drops the queued jobs and waits for the running one (see above).
     void End();
 
-    // Jobs run so far by the current thread (for tests).
-    int JobsRun() const;
-
   private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<Job> jobs;
-        bool stop = false;
-        bool busy = false;
-        int jobsRun = 0;
-    };
-    static void Run(std::shared_ptr<State> state);
+    void Run();
 
-    std::shared_ptr<State> state_;
+    // Guards jobs_ and stop_.
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stop_ = false;
     std::thread thread_;
 };
 

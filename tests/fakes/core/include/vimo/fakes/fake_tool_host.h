@@ -56,8 +56,9 @@ class FakeRealtimeMemory : public host::IRealtimeMemory {
     void FailSubmits(int count);
     std::vector<Request> Requests() const;
     int Sessions() const;
-    // Answers request index with blocks filled with fill bytes, on the calling thread.
-    void Complete(std::size_t index, std::uint8_t fill);
+    // Answers request index on the calling thread as a target that holds, from the first byte
+    // of the first block on, first, first + 1, ... (one more per byte, wrapping at 0xFF).
+    void Complete(std::size_t index, std::uint8_t first);
 
     support::HResult OpenSession(std::uint32_t& session, std::uint64_t context) override;
     support::HResult CloseSession(std::uint32_t session) override;

@@ -11,8 +11,9 @@
 namespace vimo::fakes {
 
 // The calls the panes received, in order, as lines such as "control.WriteControlsHost" or
-// "view.RefreshAllGraphs(host,-1)". Shared by the three panes; thread-safe, because the
-// real-time worker calls panes too.
+// "view.RefreshAllGraphs(host,-1)"; a call that receives real-time blocks is followed by a line
+// with their bytes in hexadecimal, "control.Bytes(0x200=0102,0x204=03040506)". Shared by the three
+// panes; thread-safe, because the real-time worker calls panes too.
 class PaneCallLog {
   public:
     void Add(std::string line);
