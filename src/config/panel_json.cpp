@@ -164,9 +164,26 @@ records::Status PackRecord(const Json& item, std::size_t i,
             return s;
         }
     }
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const DirectoryEntry& e) {
+    const auto matches = [&](const DirectoryEntry& e) {
         return e.kind == kind && e.key == key && (!atOffset || e.offset == offset);
-    });
+    };
+    auto it = std::find_if(entries.begin(), entries.end(), matches);
+    // Entries alike in kind, key and offset (an empty one may share its offset) take their
+    // records in turn, as the dump lists them, an entry of the record's size first; only when
+    // all are taken is a record given twice. The size is checked below as given.
+    std::uint32_t wanted = 0;
+    const bool bySize =
+        item.contains("size") && records::IntegerFromJson(item["size"], wanted, where).ok();
+    for (const bool sameSize : {true, false}) {
+        const auto untaken = std::find_if(it, entries.end(), [&](const DirectoryEntry& e) {
+            return matches(e) && !used[static_cast<std::size_t>(&e - entries.data())] &&
+                   (!sameSize || !bySize || e.size == wanted);
+        });
+        if (untaken != entries.end()) {
+            it = untaken;
+            break;
+        }
+    }
     if (it == entries.end()) {
         return Error{ErrorCode::kMissingRecord,
                      where + ": the directory has no entry of kind " + std::to_string(kind) +

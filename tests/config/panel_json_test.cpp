@@ -48,5 +48,36 @@ TEST(PanelJsonTest, ParsingRefusesTextThatIsNotJsonOrNestsDeeperThanAPanel) {
     }
 }
 
+// Empty entries may share an offset with another entry of their kind and key; the dump lists a
+// record for each, and packing the dump gives the file back.
+TEST(PanelJsonTest, EntriesAlikeInKindKeyAndOffsetPackFromTheirDump) {
+    const records::RecordRegistry registry;
+    const auto panel = ParsePanelJson(R"({"directory": [
+        {"kind": 1, "key": 1, "size": 0, "offset": 1024},
+        {"kind": 1, "key": 1, "size": 0, "offset": 1024},
+        {"kind": 1, "key": 1, "size": 4, "offset": 1024}],
+      "records": [{"kind": 1, "key": 1, "offset": 1024, "size": 4, "hex": "01020304"}]})");
+    ASSERT_TRUE(panel.ok()) << panel.error().message;
+    const auto packed = PackPanel(panel.value(), registry, "V1.0");
+    ASSERT_TRUE(packed.ok()) << packed.error().message;
+    MemoryFile file(packed.value(), true);
+    const auto dump = DumpPanel(file, registry);
+    ASSERT_TRUE(dump.ok()) << dump.error().message;
+    ASSERT_EQ(dump.value()["records"].size(), 3u);
+    const auto again = PackPanel(dump.value(), registry, "V1.0");
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_EQ(again.value(), packed.value());
+
+    // More records than entries: the one too many is named.
+    records::Json twice = dump.value();
+    twice["records"].push_back(twice["records"][0]);
+    const auto refused = PackPanel(twice, registry, "V1.0");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("records[3] (kind 1, key 1 at offset 1024): this "
+                                           "record is given twice"),
+              std::string::npos)
+        << refused.error().message;
+}
+
 }  // namespace
 }  // namespace vimo::config

@@ -45,9 +45,10 @@ records::Result<records::Json> ParsePanelJson(std::string_view text);
 // template directory is used; without "header" (or any of its fields) the header this program
 // writes; a record absent from "records" (or a field absent from its "fields") keeps its
 // defaults, or zeros for kinds without a codec. A record is placed at the first entry of its
-// kind and key, or at the entry with its "offset" when given. Fails, naming the record, entry
-// and field, on anything that cannot be built exactly: unknown names, values that do not fit,
-// overlapping or misplaced entries, an entry size other than 160, a file larger than 64 MiB.
+// kind and key (at its "offset" when given) that no earlier record took, one of its "size"
+// first. Fails, naming the record, entry and field, on anything that cannot be built exactly:
+// unknown names, values that do not fit, overlapping or misplaced entries, an entry size other
+// than 160, a file larger than 64 MiB.
 // Dumping a file and packing the dump gives the file back byte for byte, for any file whose
 // bytes all belong to header, directory and records.
 records::Result<std::vector<std::uint8_t>> PackPanel(const records::Json& panel,
