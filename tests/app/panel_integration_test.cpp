@@ -1,9 +1,11 @@
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "host_rig.h"
+#include "slider_drag.h"
 #include "vimo/controls/slider_settings.h"
 #include "vimo/core/tool_window_state.h"
 #include "vimo/ui/property_sheet.h"
@@ -18,8 +20,8 @@ std::int64_t ReadInt16(backends::sim::Simulator& target, const std::string& name
     return bytes.size() < 2 ? 0 : static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// Fills the slider page as a user would: the symbol from the tree, limits, the page step and the
-// run-time method, then OK.
+// Fills the slider page as a user would: the symbol from the tree, the page step, the run-time
+// method and the limits 0 to 2000, then OK.
 void BindSetpoint(ui::PropertySheet* sheet) {
     auto* page = qobject_cast<ui::SliderPropertyPage*>(sheet->Tabs()->currentWidget());
     ASSERT_NE(page, nullptr);
@@ -27,8 +29,6 @@ void BindSetpoint(ui::PropertySheet* sheet) {
     ASSERT_EQ(found.size(), 1);
     page->tree->setCurrentItem(found[0]);
     EXPECT_EQ(page->selectedName->text(), "setpoint");
-    page->upperEdit->setText("2000");
-    page->lowerEdit->setText("0");
     page->pageEdit->selectAll();
     QTest::keyClicks(page->pageEdit, "400");
     page->applyRunTime->click();
@@ -38,6 +38,12 @@ void BindSetpoint(ui::PropertySheet* sheet) {
     ASSERT_GE(halt, 0);
     page->methodCombo->setCurrentIndex(halt);
     emit page->methodCombo->activated(halt);
+    // The limits last, typed and taken by OK (a click elsewhere on the page would show the
+    // page's own limits again, since no focus change told it of the typing).
+    for (QLineEdit* edit : {page->lowerEdit, page->upperEdit}) {
+        edit->selectAll();
+        QTest::keyClicks(edit, edit == page->lowerEdit ? "0" : "2000");
+    }
     sheet->PressOk();
 }
 
@@ -75,21 +81,41 @@ TEST(DesktopProgram, SliderBoundThroughThePropertyPageDrivesTheRunningDemo) {
     EXPECT_EQ(pane->SliderValue(1)->text().toLongLong(), before);
     const std::int64_t measuredBefore = ReadInt16(window.Target(), "measured");
     const QString watchedBefore = window.Watch()->ValueOf("measured");
+    // Three seconds in 10 ms steps; whether the target was seen halted at any of them.
+    const auto StepWatchingForAHalt = [&] {
+        bool halted = false;
+        for (int ms = 0; ms < 3000; ms += 10) {
+            rig.Step(10);
+            halted = halted || !window.Target().IsRunning();
+        }
+        return halted;
+    };
 
-    // Page Up moves the thumb up and raises the value by the page step.
+    // Page Up moves the thumb up and raises the value by the page step; a key writes the value at
+    // once, while the target runs.
     trackbar->setFocus();
     const int thumbBefore = trackbar->PixelOf(trackbar->value());
     QTest::keyClick(trackbar, Qt::Key_PageUp);
     EXPECT_LT(trackbar->PixelOf(trackbar->value()), thumbBefore);
     EXPECT_EQ(pane->SliderValue(1)->text().toLongLong(), before + 400);
-    rig.Step(3000);
-
-    EXPECT_TRUE(window.Target().IsRunning()) << "halted, written and running again";
+    EXPECT_FALSE(StepWatchingForAHalt()) << "a key writes while the target runs";
+    EXPECT_TRUE(window.Target().IsRunning());
     EXPECT_EQ(ReadInt16(window.Target(), "setpoint"), before + 400);
     const std::int64_t measuredAfter = ReadInt16(window.Target(), "measured");
     EXPECT_GT(measuredAfter, measuredBefore + 200) << "the loop follows the new set point";
     EXPECT_NE(window.Watch()->ValueOf("measured"), watchedBefore);
     EXPECT_TRUE(window.Watch()->ValueOf("measured").startsWith(QString::number(measuredAfter)));
+
+    // A drag to the top of the channel stops at the page's upper limit, and its release runs
+    // Halt, Write, Run: the target halts, takes the value and runs on.
+    DragThumbTo(*trackbar, TopOfChannel(*trackbar));
+    EXPECT_EQ(pane->SliderValue(1)->text().toStdString(), "2000");
+    EXPECT_TRUE(StepWatchingForAHalt()) << "the release halts the target before it writes";
+    EXPECT_TRUE(window.Target().IsRunning()) << "and runs it again";
+    EXPECT_EQ(ReadInt16(window.Target(), "setpoint"), 2000);
+    EXPECT_GT(ReadInt16(window.Target(), "measured"), measuredAfter)
+        << "the loop follows the new set point";
+    EXPECT_TRUE(rig.boxes.asked.empty()) << rig.boxes.asked.front().text;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host_rig.h"
+#include "slider_drag.h"
 #include "vimo/controls/slider_settings.h"
 #include "vimo/core/tool_window_state.h"
 #include "vimo/ui/property_sheet.h"
@@ -81,12 +82,7 @@ TEST(ReadmeExample, SliderThreeBoundToTrimMovesTheMeasuredValueWithoutAReset) {
     const std::int64_t uptimeBefore = ReadSigned(window.Target(), "uptime_ms");
 
     // Drag the thumb up; the release writes the new value.
-    const QPoint onThumb(trackbar->ChannelRect().center().x(),
-                         trackbar->PixelOf(trackbar->value()));
-    const QPoint higher(onThumb.x(), onThumb.y() - 40);
-    QTest::mousePress(trackbar, Qt::LeftButton, {}, onThumb);
-    QTest::mouseMove(trackbar, higher);
-    QTest::mouseRelease(trackbar, Qt::LeftButton, {}, higher);
+    DragThumbTo(*trackbar, trackbar->PixelOf(trackbar->value()) - 40);
     const std::int64_t trim = pane->SliderValue(3)->text().toLongLong();
     ASSERT_GT(trim, 5);
     rig.Step(3000);
