@@ -97,21 +97,47 @@ TYPED_TEST(ControlPropertyPageTest, TheDataAddressRadioHandsOverToTheAddressEdit
     EXPECT_EQ(model.AddressText(), page.addressEdit->text().toStdString());
 }
 
-TYPED_TEST(ControlPropertyPageTest, ADataSizeChosenInTheComboReachesTheModel) {
+// What a combo lists, as the user reads it.
+QStringList Items(const QComboBox& combo) {
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i) {
+        items << combo.itemText(i);
+    }
+    return items;
+}
+
+// Picks the entry with the text, as a click in the combo's list does.
+void Pick(QComboBox& combo, const QString& text) {
+    const int index = combo.findText(text);
+    ASSERT_GE(index, 0) << text.toStdString() << " is not offered";
+    ASSERT_TRUE(combo.isEnabled()) << text.toStdString();
+    combo.setCurrentIndex(index);
+    emit combo.activated(index);
+}
+
+// The size, range and format combos of an absolute address: a chosen size is kept, and the
+// format combo offers "Fractional" for signed data only ("Decimal" takes its place).
+TYPED_TEST(ControlPropertyPageTest, TheCombosFollowTheUsersChoiceAndFractionalIsForSignedData) {
     auto model = TypeParam::MakeModel(TypeParam::kDataAddress, this->symbols, this->messages);
     typename TypeParam::Page page(model);
-    ASSERT_TRUE(page.sizeCombo->isEnabled());
-    const int other =
-        page.sizeCombo->findData(QVariant::fromValue(std::uint32_t{TypeParam::kOtherSize}));
-    ASSERT_GE(other, 0);
 
-    page.sizeCombo->setCurrentIndex(other);
-    emit page.sizeCombo->activated(other);
-
+    Pick(*page.sizeCombo, "8 Bits");
     EXPECT_EQ(model.Settings().dataSize, TypeParam::kOtherSize);
-    EXPECT_EQ(page.sizeCombo->currentIndex(), model.SizeCombo().selected);
-    EXPECT_EQ(page.rangeCombo->count(), static_cast<int>(model.RangeCombo().items.size()));
-    EXPECT_EQ(page.formatCombo->count(), static_cast<int>(model.FormatCombo().items.size()));
+    EXPECT_EQ(page.sizeCombo->currentText(), "8 Bits");
+    EXPECT_EQ(Items(*page.rangeCombo), (QStringList{"Signed", "Unsigned"}));
+    EXPECT_EQ(Items(*page.formatCombo), (QStringList{"Decimal", "Hex", "Fractional"}));
+
+    Pick(*page.rangeCombo, "Signed");
+    Pick(*page.formatCombo, "Fractional");
+    EXPECT_EQ(page.formatCombo->currentText(), "Fractional");
+    Pick(*page.rangeCombo, "Unsigned");
+    EXPECT_EQ(Items(*page.formatCombo), (QStringList{"Decimal", "Hex"}));
+    EXPECT_EQ(page.formatCombo->currentText(), "Decimal");
+    EXPECT_EQ(page.rangeCombo->currentText(), "Unsigned");
+
+    Pick(*page.rangeCombo, "Signed");
+    EXPECT_EQ(Items(*page.formatCombo), (QStringList{"Decimal", "Hex", "Fractional"}));
+    EXPECT_EQ(page.sizeCombo->currentText(), "8 Bits");
 }
 
 // The host's "program loaded" and "target reset" reach an open page through the pane: a page on
