@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panel.SetVersionConfirmed(size > 0 && (data[0] & 1) != 0);
     std::vector<std::uint8_t> bytes(data, data + size);
     vimo::config::MemoryFile file(bytes, true);
-    vimo::config::CheckPanelIntact(file);
+    // Only the check's reading matters here: the sections are read whatever it says, as a
+    // file damaged in another place than the check looks at would be.
+    (void)vimo::config::CheckPanelIntact(file);
     vimo::config::RecordStore store(Registry());
     for (const int section : vimo::config::AllSectionCodes()) {
         int result = 0;
