@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panel.SetVersionConfirmed(size > 0 && (data[0] & 1) != 0);
     std::vector<std::uint8_t> bytes(data, data + size);
     vimo::config::MemoryFile file(bytes, true);
-    // Only the check's reading matters here: the sections are read whatever it says, as a
-    // file damaged in another place than the check looks at would be.
+    // The verdict is dropped on purpose: the sections are read even from a file the check
+    // refuses, so that their reader meets damaged directories too.
     (void)vimo::config::CheckPanelIntact(file);
     vimo::config::RecordStore store(Registry());
     for (const int section : vimo::config::AllSectionCodes()) {
