@@ -18,6 +18,7 @@
 #include "vimo/core/panel_file_save.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
+#include "vimo/records/record_json.h"
 #include "vimo/records/record_layout.h"
 #include "vimo/support/stepped_scheduler.h"
 

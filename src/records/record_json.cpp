@@ -1,6 +1,7 @@
 #include "vimo/records/record_json.h"
 
 #include <algorithm>
+#include <set>
 
 namespace vimo::records {
 namespace {
@@ -21,7 +22,181 @@ int DigitValue(char c) {
     return -1;
 }
 
+// Calls f with a zero of the integer type of width bytes and the signedness given (width 1, 2,
+// 4 or 8, as a layout's fields have).
+template <class F>
+auto WithIntegerType(std::size_t width, bool isSigned, F f) {
+    switch (width) {
+        case 1:
+            return isSigned ? f(std::int8_t{}) : f(std::uint8_t{});
+        case 2:
+            return isSigned ? f(std::int16_t{}) : f(std::uint16_t{});
+        case 4:
+            return isSigned ? f(std::int32_t{}) : f(std::uint32_t{});
+        default:
+            return isSigned ? f(std::int64_t{}) : f(std::uint64_t{});
+    }
+}
+
+class ToJsonVisitor final : public FieldVisitor {
+  public:
+    ToJsonVisitor(ByteReader& reader, std::size_t base, Json& out)
+        : reader_(reader), base_(base), out_(out) {}
+
+    void Integer(const char* name, std::size_t offset, std::size_t width, bool isSigned) override {
+        out_[name] = WithIntegerType(width, isSigned, [&](auto zero) {
+            return Json(reader_.Get<decltype(zero)>(base_ + offset));
+        });
+    }
+    void Bytes(const char* name, std::size_t offset, std::size_t size) override {
+        out_[name] = HexLines(reader_.Bytes(base_ + offset, size));
+    }
+    void Text(const char* name, std::size_t offset, std::size_t width) override {
+        out_[name] = TextFieldToJson(reader_.Bytes(base_ + offset, width));
+    }
+    void Array(const char* name, std::size_t offset, std::size_t stride, std::size_t count,
+               const ElementWalk& element) override {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < count; ++i) {
+            Json object = Json::object();
+            ToJsonVisitor visitor(reader_, base_ + offset + i * stride, object);
+            element(visitor, i);
+            list.push_back(std::move(object));
+        }
+        out_[name] = std::move(list);
+    }
+
+  private:
+    ByteReader& reader_;
+    std::size_t base_;
+    Json& out_;
+};
+
+// The first failure is kept; later fields are skipped.
+class FromJsonVisitor final : public FieldVisitor {
+  public:
+    FromJsonVisitor(ByteWriter& writer, std::size_t base, const Json& in, std::string path)
+        : writer_(writer), base_(base), in_(in), path_(std::move(path)) {}
+
+    void Integer(const char* name, std::size_t offset, std::size_t width, bool isSigned) override {
+        const Json* given = Take(name);
+        if (!given) {
+            return;
+        }
+        WithIntegerType(width, isSigned, [&](auto zero) {
+            decltype(zero) number{};
+            if (Keep(IntegerFromJson(*given, number, Where(name)))) {
+                writer_.Put(base_ + offset, number);
+            }
+            return 0;
+        });
+    }
+    void Bytes(const char* name, std::size_t offset, std::size_t size) override {
+        const Json* given = Take(name);
+        if (!given) {
+            return;
+        }
+        std::vector<std::uint8_t> bytes(size);
+        if (Keep(ParseHexLines(*given, bytes, Where(name)))) {
+            writer_.PutBytes(base_ + offset, bytes);
+        }
+    }
+    void Text(const char* name, std::size_t offset, std::size_t width) override {
+        const Json* given = Take(name);
+        if (!given) {
+            return;
+        }
+        std::vector<std::uint8_t> field(width);
+        if (Keep(TextFieldFromJson(*given, field, Where(name)))) {
+            writer_.PutBytes(base_ + offset, field);
+        }
+    }
+    void Array(const char* name, std::size_t offset, std::size_t stride, std::size_t count,
+               const ElementWalk& element) override {
+        const Json* given = Take(name);
+        if (!given) {
+            return;
+        }
+        if (!given->is_array() || given->size() > count) {
+            Keep(Error{ErrorCode::kWrongType, Where(name) + ": expected an array of at most " +
+                                                  std::to_string(count) + " objects"});
+            return;
+        }
+        for (std::size_t i = 0; i < given->size() && status_.ok(); ++i) {
+            FromJsonVisitor visitor(writer_, base_ + offset + i * stride, (*given)[i],
+                                    Where(name) + "[" + std::to_string(i) + "]");
+            element(visitor, i);
+            Keep(visitor.Finish());
+        }
+    }
+
+    // Checks that every name of the object was a field; returns the first failure.
+    Status Finish() {
+        if (status_.ok() && !in_.is_object()) {
+            return Error{ErrorCode::kWrongType, path_ + ": expected an object of fields"};
+        }
+        if (status_.ok()) {
+            for (const auto& item : in_.items()) {
+                if (!known_.contains(item.key())) {
+                    return Error{ErrorCode::kUnknownField,
+                                 path_ + ": the record has no field \"" + item.key() + "\""};
+                }
+            }
+        }
+        return status_;
+    }
+
+  private:
+    const Json* Take(const char* name) {
+        known_.insert(name);
+        if (!status_.ok() || !in_.is_object()) {
+            return nullptr;
+        }
+        const auto it = in_.find(name);
+        return it == in_.end() ? nullptr : &*it;
+    }
+    bool Keep(Status status) {
+        if (status_.ok() && !status.ok()) {
+            status_ = std::move(status);
+        }
+        return status_.ok();
+    }
+    std::string Where(const char* name) const { return path_ + "." + name; }
+
+    ByteWriter& writer_;
+    std::size_t base_;
+    const Json& in_;
+    std::string path_;
+    std::set<std::string> known_;
+    Status status_;
+};
+
 }  // namespace
+
+Json LayoutBytesToJson(std::span<const std::uint8_t> bytes, const LayoutWalk& walk) {
+    Json out = Json::object();
+    ByteReader reader(bytes);
+    ToJsonVisitor visitor(reader, 0, out);
+    walk(visitor);
+    return out;
+}
+
+Status LayoutBytesFromJson(const Json& fields, std::span<std::uint8_t> bytes,
+                           const LayoutWalk& walk, const std::string& path) {
+    ByteWriter writer(bytes);
+    FromJsonVisitor visitor(writer, 0, fields, path);
+    walk(visitor);
+    return visitor.Finish();
+}
+
+Json RecordCodec::ToJson(std::span<const std::uint8_t> record) const {
+    return LayoutBytesToJson(record, [this](FieldVisitor& visitor) { Walk(visitor); });
+}
+
+Status RecordCodec::FromJson(const Json& fields, std::span<std::uint8_t> record) const {
+    return LayoutBytesFromJson(
+        fields, record, [this](FieldVisitor& visitor) { Walk(visitor); }, std::string(Name()));
+}
 
 Json HexLines(std::span<const std::uint8_t> bytes) {
     std::size_t used = bytes.size();

@@ -7,6 +7,7 @@
 
 #include "vimo/config/file_access.h"
 #include "vimo/records/record_codec.h"
+#include "vimo/records/record_json.h"
 #include "vimo/records/result.h"
 
 namespace vimo::config {

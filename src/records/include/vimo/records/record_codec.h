@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vimo/records/record_json.h"
+#include "vimo/records/json_fwd.h"
 #include "vimo/records/record_layout.h"
 #include "vimo/records/result.h"
 
@@ -28,13 +28,17 @@ class RecordCodec {
     virtual std::span<const std::size_t> Pieces() const = 0;
     // The Size() bytes of the record of this key at its defaults.
     virtual std::vector<std::uint8_t> Defaults(std::uint32_t key) const = 0;
+    virtual std::vector<FieldInfo> Fields() const = 0;
+    // Walks the record's layout (record_layout.h).
+    virtual void Walk(FieldVisitor& visitor) const = 0;
+
+    // The JSON view, from the layout Walk gives; callers include record_json.h.
     // The record's named fields from its bytes (Size() of them; shorter input reads as zeros).
-    virtual Json ToJson(std::span<const std::uint8_t> record) const = 0;
+    Json ToJson(std::span<const std::uint8_t> record) const;
     // Overlays the named fields of an object on record (Size() bytes, usually the defaults).
     // Fails, naming the field, on an unknown name, a wrong type or a value that does not fit;
     // record may then be partly written.
-    virtual Status FromJson(const Json& fields, std::span<std::uint8_t> record) const = 0;
-    virtual std::vector<FieldInfo> Fields() const = 0;
+    Status FromJson(const Json& fields, std::span<std::uint8_t> record) const;
 };
 
 // The codec of a data class that states its layout with DescribeLayout (record_layout.h).
@@ -48,13 +52,8 @@ class LayoutCodec final : public RecordCodec {
     std::vector<std::uint8_t> Defaults(std::uint32_t key) const override {
         return EncodeRecord(R::Defaults(key));
     }
-    Json ToJson(std::span<const std::uint8_t> record) const override {
-        return LayoutToJsonObject(record, R::Defaults(0));
-    }
-    Status FromJson(const Json& fields, std::span<std::uint8_t> record) const override {
-        return LayoutFromJsonObject(fields, record, R::Defaults(0), std::string(R::kName));
-    }
     std::vector<FieldInfo> Fields() const override { return LayoutFieldList(R::Defaults(0)); }
+    void Walk(FieldVisitor& visitor) const override { WalkLayout(R::Defaults(0), visitor); }
 };
 
 // The record kinds known to one program, filled by the explicit registration function of each

@@ -1,6 +1,11 @@
 #pragma once
 
+// The JSON view of records: the one header that brings the JSON library, for the code that
+// builds, reads or prints JSON (the panel JSON of config/, vimo-cli, the tests). Everything else
+// sees records through record_layout.h and record_codec.h, which only name the Json type.
+
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -8,13 +13,12 @@
 #include <string_view>
 #include <utility>
 
+#include "vimo/records/json_fwd.h"
+#include "vimo/records/record_codec.h"
+#include "vimo/records/record_layout.h"
 #include "vimo/records/result.h"
 
 namespace vimo::records {
-
-// The JSON form of panel files keeps the order of a record's layout, so dumps read like the
-// record tables and compare line by line.
-using Json = nlohmann::ordered_json;
 
 // Bytes as hexadecimal text, 32 bytes (64 digits) a line, trailing zero bytes left out: a field
 // or record of zeros is an empty array. The lines keep a dump short and let diff point at the
@@ -61,6 +65,33 @@ Status IntegerFromJson(const Json& value, T& out, const std::string& what) {
         return {};
     }
     return Error{ErrorCode::kWrongType, what + ": expected a whole number, got " + value.dump()};
+}
+
+// A layout given as a walk over its fields (RecordCodec::Walk, or WalkLayout of a sample).
+using LayoutWalk = std::function<void(FieldVisitor&)>;
+
+// Bytes -> JSON object of named fields, in layout order. Uses only the field types of the
+// layout, never decoded values, so texts that are not clean keep every byte (as hex).
+Json LayoutBytesToJson(std::span<const std::uint8_t> bytes, const LayoutWalk& walk);
+
+// JSON object of named fields -> bytes, over bytes that already hold the record's defaults:
+// fields the object leaves out keep their bytes. Names the layout does not have are refused;
+// path names the object in errors. The first failure is returned; later fields are skipped.
+Status LayoutBytesFromJson(const Json& fields, std::span<std::uint8_t> bytes,
+                           const LayoutWalk& walk, const std::string& path);
+
+// The named fields of bytes laid out as T; sample only gives the walk something to walk.
+template <class T>
+Json LayoutToJsonObject(std::span<const std::uint8_t> bytes, const T& sample) {
+    return LayoutBytesToJson(bytes, [&](FieldVisitor& visitor) { WalkLayout(sample, visitor); });
+}
+
+// Overlays the named fields of an object on bytes laid out as T; path names it in errors.
+template <class T>
+Status LayoutFromJsonObject(const Json& fields, std::span<std::uint8_t> bytes, const T& sample,
+                            std::string path) {
+    return LayoutBytesFromJson(
+        fields, bytes, [&](FieldVisitor& visitor) { WalkLayout(sample, visitor); }, path);
 }
 
 }  // namespace vimo::records

@@ -11,8 +11,9 @@
 //     }
 //
 // Self is the record type, const or not. Every visitor below walks that one description: the
-// encoder and decoder between the data class and its bytes, the JSON view that works on the bytes
-// alone (so no byte of a damaged record is lost on its way through JSON), and the field list.
+// encoder and decoder between the data class and its bytes, the field list, and LayoutWalker,
+// which hands the description to a FieldVisitor that is no template. The JSON view
+// (record_json.h) is such a visitor, so that only its users compile the JSON library.
 // Offsets are relative to the record (or array element); integers are little-endian.
 
 #include <algorithm>
@@ -20,15 +21,13 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <functional>
 #include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "vimo/records/byte_io.h"
-#include "vimo/records/record_json.h"
-#include "vimo/records/result.h"
 
 namespace vimo::records {
 
@@ -111,139 +110,61 @@ class LayoutDecoder {
     std::size_t base_;
 };
 
-// Bytes -> JSON object of named fields, in layout order. Uses only the field types of the
-// description, never decoded values, so texts that are not clean keep every byte (as hex).
-class LayoutToJson {
+// A layout as code that is no template sees it: one call per field, in layout order. Offsets
+// are relative to what the visitor was made for (a record, or one element of an array).
+class FieldVisitor {
   public:
-    LayoutToJson(ByteReader& reader, std::size_t base, Json& out)
-        : reader_(reader), base_(base), out_(out) {}
+    // Walks one element's layout with a visitor for that element.
+    using ElementWalk = std::function<void(FieldVisitor& element, std::size_t index)>;
+
+    virtual ~FieldVisitor() = default;
+    // An integer of width bytes (1, 2, 4 or 8).
+    virtual void Integer(const char* name, std::size_t offset, std::size_t width,
+                         bool isSigned) = 0;
+    virtual void Bytes(const char* name, std::size_t offset, std::size_t size) = 0;
+    virtual void Text(const char* name, std::size_t offset, std::size_t width) = 0;
+    // count elements, stride bytes apart from offset on.
+    virtual void Array(const char* name, std::size_t offset, std::size_t stride, std::size_t count,
+                       const ElementWalk& element) = 0;
+};
+
+// Hands a DescribeLayout description to a FieldVisitor.
+class LayoutWalker {
+  public:
+    explicit LayoutWalker(FieldVisitor& visitor) : visitor_(visitor) {}
 
     template <class T>
     void Field(const char* name, std::size_t offset, const T& value) {
-        if constexpr (IsByteArray<std::remove_cv_t<T>>::value) {
-            out_[name] = HexLines(reader_.Bytes(base_ + offset, value.size()));
+        using Plain = std::remove_cv_t<T>;
+        if constexpr (IsByteArray<Plain>::value) {
+            visitor_.Bytes(name, offset, value.size());
         } else {
-            out_[name] = reader_.Get<std::remove_cv_t<T>>(base_ + offset);
+            static_assert(IntegerField<Plain>, "a field is an integer or bytes");
+            visitor_.Integer(name, offset, sizeof(Plain), std::is_signed_v<Plain>);
         }
     }
     void Text(const char* name, std::size_t offset, std::size_t width, const std::string&) {
-        out_[name] = TextFieldToJson(reader_.Bytes(base_ + offset, width));
+        visitor_.Text(name, offset, width);
     }
     template <class E, std::size_t N, class Describe>
     void Array(const char* name, std::size_t offset, std::size_t stride,
                const std::array<E, N>& items, Describe describe) {
-        Json list = Json::array();
-        for (std::size_t i = 0; i < N; ++i) {
-            Json element = Json::object();
-            LayoutToJson visitor(reader_, base_ + offset + i * stride, element);
-            describe(visitor, items[i]);
-            list.push_back(std::move(element));
-        }
-        out_[name] = std::move(list);
+        visitor_.Array(name, offset, stride, N, [&](FieldVisitor& element, std::size_t i) {
+            LayoutWalker walker(element);
+            describe(walker, items[i]);
+        });
     }
 
   private:
-    ByteReader& reader_;
-    std::size_t base_;
-    Json& out_;
+    FieldVisitor& visitor_;
 };
 
-// JSON object of named fields -> bytes, over bytes that already hold the record's defaults:
-// fields the object leaves out keep their bytes. Names the layout does not have are refused.
-// The first failure is kept in status(); later fields are skipped.
-class LayoutFromJson {
-  public:
-    LayoutFromJson(ByteWriter& writer, std::size_t base, const Json& in, std::string path)
-        : writer_(writer), base_(base), in_(in), path_(std::move(path)) {}
-
-    template <class T>
-    void Field(const char* name, std::size_t offset, const T&) {
-        const Json* given = Take(name);
-        if (!given) {
-            return;
-        }
-        if constexpr (IsByteArray<std::remove_cv_t<T>>::value) {
-            std::remove_cv_t<T> bytes{};
-            if (Keep(ParseHexLines(*given, bytes, Where(name)))) {
-                writer_.PutBytes(base_ + offset, bytes);
-            }
-        } else {
-            std::remove_cv_t<T> number{};
-            if (Keep(IntegerFromJson(*given, number, Where(name)))) {
-                writer_.Put(base_ + offset, number);
-            }
-        }
-    }
-    void Text(const char* name, std::size_t offset, std::size_t width, const std::string&) {
-        const Json* given = Take(name);
-        if (!given) {
-            return;
-        }
-        std::vector<std::uint8_t> field(width);
-        if (Keep(TextFieldFromJson(*given, field, Where(name)))) {
-            writer_.PutBytes(base_ + offset, field);
-        }
-    }
-    template <class E, std::size_t N, class Describe>
-    void Array(const char* name, std::size_t offset, std::size_t stride,
-               const std::array<E, N>& items, Describe describe) {
-        const Json* given = Take(name);
-        if (!given) {
-            return;
-        }
-        if (!given->is_array() || given->size() > N) {
-            Keep(Error{ErrorCode::kWrongType, Where(name) + ": expected an array of at most " +
-                                                  std::to_string(N) + " objects"});
-            return;
-        }
-        for (std::size_t i = 0; i < given->size() && status_.ok(); ++i) {
-            LayoutFromJson element(writer_, base_ + offset + i * stride, (*given)[i],
-                                   Where(name) + "[" + std::to_string(i) + "]");
-            describe(element, items[i]);
-            Keep(element.Finish());
-        }
-    }
-
-    // Checks that every name of the object was a field; returns the first failure.
-    Status Finish() {
-        if (status_.ok() && !in_.is_object()) {
-            return Error{ErrorCode::kWrongType, path_ + ": expected an object of fields"};
-        }
-        if (status_.ok()) {
-            for (const auto& item : in_.items()) {
-                if (!known_.contains(item.key())) {
-                    return Error{ErrorCode::kUnknownField,
-                                 path_ + ": the record has no field \"" + item.key() + "\""};
-                }
-            }
-        }
-        return status_;
-    }
-
-  private:
-    const Json* Take(const char* name) {
-        known_.insert(name);
-        if (!status_.ok() || !in_.is_object()) {
-            return nullptr;
-        }
-        const auto it = in_.find(name);
-        return it == in_.end() ? nullptr : &*it;
-    }
-    bool Keep(Status status) {
-        if (status_.ok() && !status.ok()) {
-            status_ = std::move(status);
-        }
-        return status_.ok();
-    }
-    std::string Where(const char* name) const { return path_ + "." + name; }
-
-    ByteWriter& writer_;
-    std::size_t base_;
-    const Json& in_;
-    std::string path_;
-    std::set<std::string> known_;
-    Status status_;
-};
+// Walks the layout of T with visitor; sample only gives the description something to walk.
+template <class T>
+void WalkLayout(const T& sample, FieldVisitor& visitor) {
+    LayoutWalker walker(visitor);
+    T::DescribeLayout(walker, sample);
+}
 
 // The list of fields with their offsets and widths within the record.
 class LayoutFields {
@@ -292,26 +213,6 @@ void DecodeLayout(std::span<const std::uint8_t> bytes, T& value) {
     ByteReader reader(bytes);
     LayoutDecoder decoder(reader, 0);
     T::DescribeLayout(decoder, value);
-}
-
-// The named fields of bytes laid out as T; sample only gives the visitor something to walk.
-template <class T>
-Json LayoutToJsonObject(std::span<const std::uint8_t> bytes, const T& sample) {
-    Json out = Json::object();
-    ByteReader reader(bytes);
-    LayoutToJson visitor(reader, 0, out);
-    T::DescribeLayout(visitor, sample);
-    return out;
-}
-
-// Overlays the named fields of an object on bytes laid out as T; path names it in errors.
-template <class T>
-Status LayoutFromJsonObject(const Json& fields, std::span<std::uint8_t> bytes, const T& sample,
-                            std::string path) {
-    ByteWriter writer(bytes);
-    LayoutFromJson visitor(writer, 0, fields, std::move(path));
-    T::DescribeLayout(visitor, sample);
-    return visitor.Finish();
 }
 
 template <class T>
