@@ -104,8 +104,12 @@ void BM_DataCaptureEvents(benchmark::State& state) {
     config.captureEventTicks = 1;
     sim::Simulator target(config, clock, session.Dispatch());
     session.AttachDebugger(target.DebuggerServices(), target.ProjectServices());
-    target.SetCaptureEntries(
+    const sim::SimStatus entries = target.SetCaptureEntries(
         {{"wave_out", 0}, {"output", 1}, {"uptime_ms", 2}, {"temperature", 3}});
+    if (!entries.ok()) {
+        state.SkipWithError(entries.error().message.c_str());
+        return;
+    }
     std::shared_ptr<vh::IToolComponents> components;
     session.DebuggerServices()->GetToolComponents(components);
     auto receiver = std::make_shared<CountingReceiver>(kChannels);

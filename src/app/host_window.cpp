@@ -247,7 +247,8 @@ void HostWindow::EndTool() {
     // the window is still registered so that the tool can ask for it.
     ReportPlacement();
     SaveHostLayout();
-    session_->SaveWorkspace();
+    // The window closes whatever the save gives; a failure is not reported here.
+    (void)session_->SaveWorkspace();
     tool_->OnCloseWindow();
     session_->UnloadTool(true);
     PumpHost();
@@ -278,7 +279,8 @@ bool HostWindow::PrepareQuit() {
     }
     quitting_ = true;
     SaveHostLayout();
-    session_->SaveWorkspace();
+    // The quit goes on whatever the save gives; a failure is not reported here.
+    (void)session_->SaveWorkspace();
     return true;
 }
 

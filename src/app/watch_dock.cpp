@@ -106,8 +106,9 @@ std::vector<std::string> WatchDock::SetNames(const std::vector<std::string>& nam
             known.push_back(name);
         }
     }
-    // The probe keeps the same list as its runtime-watch entries.
-    simulator_.SetRuntimeWatchEntries(known);
+    // The probe keeps the same list as its runtime-watch entries. Every name in known was just
+    // read, so none can be refused.
+    (void)simulator_.SetRuntimeWatchEntries(known);
     names_ = known;
     Rebuild();
     return names_;

@@ -194,8 +194,8 @@ struct ControlPane::HostBatch {
                     .ok();
         if (ready) {
             // Without program memory only controls on program addresses fail their transfers.
-            target::OpenMemorySpace(program, debugger.get(), project.get(),
-                                    host::kProgramMemorySpace);
+            (void)target::OpenMemorySpace(program, debugger.get(), project.get(),
+                                          host::kProgramMemorySpace);
         }
     }
     ~HostBatch() {
