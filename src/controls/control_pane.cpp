@@ -225,6 +225,7 @@ auto ControlPane::Operate(Operation operation) {
 
 ControlPane::ControlPane(ControlPaneContext context)
     : context_(std::move(context)),
+      observer_(std::make_shared<ControlPaneObserverLink>(context_.observer)),
       collector_(context_.site ? context_.site->GetMemoryItemListFactory() : nullptr),
       watch_(context_.site ? context_.site->GetMemoryItemListFactory() : nullptr) {
     const auto queue = [this](std::uint32_t message, std::int32_t identifier) {
@@ -321,10 +322,11 @@ void ControlPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
         notifications.swap(notifications_);
     }
     lock.unlock();
-    if (ControlPaneObserver* observer = context_.observer) {
-        for (const ColumnChange& change : changes) {
-            observer->ColumnChanged(change);
-        }
+    // Through the link, so that a widget that went meanwhile is never told.
+    for (const ColumnChange& change : changes) {
+        observer_->ColumnChanged(change);
+    }
+    if (ControlPaneObserver* observer = observer_->OnUiThread()) {
         if (pending.repaint) {
             observer->Repaint();
         }
@@ -350,7 +352,7 @@ void ControlPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
             context_.runtimeChangeStep(code);
         }
     }
-    if (ControlPaneObserver* observer = context_.observer) {
+    if (ControlPaneObserver* observer = observer_->OnUiThread()) {
         if (pending.sheet) {
             observer->OpenPropertySheet(pending.sheet->first, pending.sheet->second);
         }

@@ -181,10 +181,16 @@ ControlPaneWidget::ControlPaneWidget(QWidget* parent) : QWidget(parent) {
     }
 }
 
-ControlPaneWidget::~ControlPaneWidget() = default;
+ControlPaneWidget::~ControlPaneWidget() {
+    // Before any member goes: a worker's ColumnChanged running now is waited for, none follows.
+    if (link_ != nullptr) {
+        link_->Cut();
+    }
+}
 
 void ControlPaneWidget::SetPane(controls::ControlPane* pane, Services services) {
     pane_ = pane;
+    link_ = pane != nullptr ? pane->ObserverLink() : nullptr;
     services_ = std::move(services);
     ShowAll();
 }

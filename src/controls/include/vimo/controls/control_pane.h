@@ -61,8 +61,8 @@ struct ColumnChange {
 
 // Told what the pane wants shown. ColumnChanged comes on the thread of the operation that made
 // the change (the user-interface thread, or the real-time worker for ApplyRealtimeBlocks), never
-// with the pane's lock held; the Qt pane marshals it to its thread. The others come on the
-// user-interface thread.
+// with the pane's lock held; it must not wait for another thread (the Qt pane marshals it to its
+// own without waiting). The others come on the user-interface thread.
 class ControlPaneObserver {
   public:
     virtual ~ControlPaneObserver() = default;
@@ -78,8 +78,45 @@ class ControlPaneObserver {
     virtual void ShowResetMenu() = 0;
 };
 
+// The pane's hold on its observer, shared by the pane (ControlPane::ObserverLink) and whoever
+// owns the observer, so that either may go first. An observer that may die before the pane cuts
+// the link first (the Qt pane in its destructor): once Cut returned no notice runs or will run.
+// Thread-safe.
+class ControlPaneObserverLink {
+  public:
+    explicit ControlPaneObserverLink(ControlPaneObserver* observer) : observer_(observer) {}
+    ControlPaneObserverLink(const ControlPaneObserverLink&) = delete;
+    ControlPaneObserverLink& operator=(const ControlPaneObserverLink&) = delete;
+
+    // On the user-interface thread, never from inside a notice: stops the notices, waiting for a
+    // ColumnChanged that another thread is running.
+    void Cut() {
+        std::lock_guard lock(mutex_);
+        observer_ = nullptr;
+    }
+    // From any thread: ColumnChanged under the link's lock, when not cut.
+    void ColumnChanged(const ColumnChange& change) {
+        std::lock_guard lock(mutex_);
+        if (observer_ != nullptr) {
+            observer_->ColumnChanged(change);
+        }
+    }
+    // For the notices that come on the user-interface thread, the thread that cuts: the
+    // observer, null once cut. They run without the lock, so that one that opens a menu or a
+    // sheet does not hold up the worker's ColumnChanged.
+    ControlPaneObserver* OnUiThread() {
+        std::lock_guard lock(mutex_);
+        return observer_;
+    }
+
+  private:
+    std::mutex mutex_;
+    ControlPaneObserver* observer_;
+};
+
 // What the pane receives at creation. The site and the objects behind the pointers must outlive
-// the pane; symbols, remote, observer and the callbacks may be absent.
+// the pane, except the observer, which may instead cut the pane's ObserverLink before it dies;
+// symbols, remote, observer and the callbacks may be absent.
 struct ControlPaneContext {
     std::shared_ptr<host::IHostSite> site;
     support::MessageService* messages = nullptr;
@@ -226,6 +263,10 @@ class ControlPane {
     Slider SliderView(std::uint32_t number) const;
     BooleanControl BooleanView(std::uint32_t number) const;
 
+    // The link through which the observer of the context is told; never null (without an
+    // observer it is a cut one). Its owner keeps it to cut it (ControlPaneObserverLink).
+    std::shared_ptr<ControlPaneObserverLink> ObserverLink() const { return observer_; }
+
   private:
     struct Pending;
     struct Snapshot;
@@ -259,6 +300,8 @@ class ControlPane {
                            const std::array<bool, kColumnCount>& booleans);
 
     ControlPaneContext context_;
+    // The observer of the context; notices go through it, never through context_.observer.
+    std::shared_ptr<ControlPaneObserverLink> observer_;
     target::MemoryBatchCollector collector_;
     target::MemoryWatchItems watch_;
     bool configurationAllowed_ = true;

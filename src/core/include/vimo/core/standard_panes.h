@@ -14,8 +14,9 @@ namespace vimo::core {
 // operations may run on the worker).
 class ControlPaneAdapter : public ControlPaneOperations {
   public:
-    // observer (may be null) is the pane's; sink receives the events of the pane's watch items
-    // (null: a sink that passes over them).
+    // observer (may be null) is the pane's: it outlives the pane or cuts Pane().ObserverLink()
+    // before it dies (controls::ControlPaneObserverLink); sink receives the events of the pane's
+    // watch items (null: a sink that passes over them).
     explicit ControlPaneAdapter(const PaneContext& context,
                                 controls::ControlPaneObserver* observer = nullptr,
                                 std::shared_ptr<host::IEventSink> sink = nullptr);
@@ -64,7 +65,8 @@ class ControlPaneAdapter : public ControlPaneOperations {
 // so the factory makes none (every step of the plug-in object passes over a missing pane).
 class StandardPaneFactory final : public PaneFactory {
   public:
-    // observer (may be null) is handed to every control pane made; it must outlive the panes.
+    // observer (may be null) is handed to every control pane made; it must outlive the panes (it
+    // cannot cut their links, which it never sees).
     explicit StandardPaneFactory(controls::ControlPaneObserver* observer = nullptr)
         : observer_(observer) {}
 

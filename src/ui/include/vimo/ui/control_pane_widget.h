@@ -30,6 +30,8 @@ class PropertySheet;
 // clicks open the property sheets (one page per enabled column) and the reset menu.
 //
 // Create on the GUI thread; SetPane before it is shown. The pane and the services outlive it.
+// The pane's notices may outlive it instead: it keeps the pane's observer link and cuts it first
+// thing in its destructor, so a worker's notice never reaches a dead widget.
 class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
     Q_OBJECT
 
@@ -44,6 +46,7 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
     explicit ControlPaneWidget(QWidget* parent = nullptr);
     ~ControlPaneWidget() override;
 
+    // pane must have been made with this widget as its observer.
     void SetPane(controls::ControlPane* pane, Services services);
     // Shows every column again.
     void ShowAll();
@@ -93,6 +96,8 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
                   void (controls::ControlPane::*apply)(const std::vector<Settings>&));
 
     controls::ControlPane* pane_ = nullptr;
+    // The pane's link to this widget, cut by the destructor.
+    std::shared_ptr<controls::ControlPaneObserverLink> link_;
     Services services_;
     std::array<std::unique_ptr<SliderColumn>, controls::kColumnCount> sliders_;
     std::array<std::unique_ptr<BooleanColumn>, controls::kColumnCount> booleans_;

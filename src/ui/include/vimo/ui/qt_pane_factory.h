@@ -15,7 +15,8 @@ class QtControlPaneAdapter;
 // Makes the panes of the desktop program: the "Dynamic Data Control" pane (its model and its
 // widget); the input and view panes do not exist yet and are null. The widgets are handed to
 // the tool window, which keeps them; the models live as long as the plug-in object keeps them.
-// GUI thread only.
+// Either may go first: a widget cuts its pane's observer link when it dies, so the real-time
+// worker's notices never reach a widget that went. GUI thread only.
 class QtPaneFactory : public core::PaneFactory {
   public:
     QtPaneFactory();
