@@ -102,26 +102,6 @@ class HeldControlPane final : public core::ControlPaneOperations {
     bool released_ = false;
 };
 
-// Slider 1 shows the demo's "measured".
-void BindMeasured(HostWindow& window) {
-    controls::ControlPane* pane = window.Panes()->ControlModel();
-    pane->EnableCheckClicked(controls::ColumnKind::Slider, 1, true);
-    std::vector<controls::SliderSettings> copies = pane->SliderSheetCopies();
-    ASSERT_FALSE(copies.empty());
-    controls::SliderSettings& copy = copies[0];
-    copy.configured = 1;
-    copy.lowerLimit = copy.minValue = -1000;
-    copy.upperLimit = copy.maxValue = 1000;
-    std::shared_ptr<host::ISymbolServices> symbols;
-    window.Session().DebuggerServices()->GetSymbolServices(symbols);
-    host::SymbolInfo measured;
-    ASSERT_EQ(symbols->FindSymbol("measured", host::kGlobalScope, measured), support::S_OK);
-    copy.addressSource = controls::slider_code::kDataAddress;
-    copy.binding.startAddress = copy.variableAddress = measured.address;
-    copy.binding.elementSize = 2;
-    pane->ApplySliderSheet({copy});
-}
-
 // The tool window ends (as the host ends it after its window closed) while the worker applies a
 // read to the control pane: the job is let go as the real-time session closes and finishes
 // before the pane's widget is destroyed; nothing reaches the widget after (the sanitizer
@@ -140,7 +120,7 @@ TEST(CloseInFlight, EndingTheToolWhileAReadIsAppliedFinishesTheJobBeforeTheWidge
     HostWindow& window = *rig.window;
     window.show();
     ASSERT_TRUE(window.StartTool());
-    BindMeasured(window);
+    BindSliderOneToMeasured(window);
     window.ToolWindow()->ToolButton(core::kButtonRunHalt)->click();
     rig.Step(100);
     ASSERT_TRUE(window.Tool()->RealtimeAvailable());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -12,6 +14,8 @@
 
 #include "host_window.h"
 #include "vimo/backends/sim/clock.h"
+#include "vimo/controls/control_pane.h"
+#include "vimo/host/symbol_services.h"
 #include "vimo/support/stepped_scheduler.h"
 #include "vimo/ui/qt_message_service.h"
 
@@ -109,5 +113,25 @@ class HostRig {
   private:
     std::filesystem::path workspace_;
 };
+
+// Binds slider 1 to the demo's "measured" (16 bits, -1000 to 1000), as its sheet's OK would.
+inline void BindSliderOneToMeasured(HostWindow& window) {
+    controls::ControlPane* pane = window.Panes()->ControlModel();
+    pane->EnableCheckClicked(controls::ColumnKind::Slider, 1, true);
+    std::vector<controls::SliderSettings> copies = pane->SliderSheetCopies();
+    ASSERT_FALSE(copies.empty());
+    controls::SliderSettings& copy = copies[0];
+    copy.configured = 1;
+    copy.lowerLimit = copy.minValue = -1000;
+    copy.upperLimit = copy.maxValue = 1000;
+    std::shared_ptr<host::ISymbolServices> symbols;
+    window.Session().DebuggerServices()->GetSymbolServices(symbols);
+    host::SymbolInfo measured;
+    ASSERT_EQ(symbols->FindSymbol("measured", host::kGlobalScope, measured), support::S_OK);
+    copy.addressSource = controls::slider_code::kDataAddress;
+    copy.binding.startAddress = copy.variableAddress = measured.address;
+    copy.binding.elementSize = 2;
+    pane->ApplySliderSheet({copy});
+}
 
 }  // namespace vimo::app

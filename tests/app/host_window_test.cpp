@@ -306,22 +306,7 @@ TEST(HostWindow, WithLiveOnTheSliderWidgetFollowsTheRunningDemo) {
     HostRig rig;
     HostWindow& window = rig.Open();
     ASSERT_TRUE(window.StartTool());
-    controls::ControlPane* pane = window.Panes()->ControlModel();
-    pane->EnableCheckClicked(controls::ColumnKind::Slider, 1, true);
-    std::vector<controls::SliderSettings> copies = pane->SliderSheetCopies();
-    ASSERT_FALSE(copies.empty());
-    controls::SliderSettings& copy = copies[0];
-    copy.configured = 1;
-    copy.lowerLimit = copy.minValue = -1000;
-    copy.upperLimit = copy.maxValue = 1000;
-    std::shared_ptr<host::ISymbolServices> symbols;
-    window.Session().DebuggerServices()->GetSymbolServices(symbols);
-    host::SymbolInfo measured;
-    ASSERT_EQ(symbols->FindSymbol("measured", host::kGlobalScope, measured), support::S_OK);
-    copy.addressSource = controls::slider_code::kDataAddress;
-    copy.binding.startAddress = copy.variableAddress = measured.address;
-    copy.binding.elementSize = 2;
-    pane->ApplySliderSheet({copy});
+    BindSliderOneToMeasured(window);
     QLineEdit* shown = window.Panes()->ControlWidget()->SliderValue(1);
     ASSERT_EQ(shown->text(), "0");
 

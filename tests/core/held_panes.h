@@ -8,7 +8,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include "vimo/core/quorix_ui.h"
+#include "vimo/core/tool_window_state.h"
+#include "vimo/fakes/fake_tool_host.h"
 #include "vimo/fakes/recording_panes.h"
 
 namespace vimo::core {
@@ -79,5 +83,31 @@ class ReleasingInputPane final : public fakes::RecordingInputPane {
   private:
     Gate& gate_;
 };
+
+// Asks for a read-all and answers it twice from the host: the first answer's job is held in the
+// returned control pane (afterRelease, if given, runs when it is let go), the second queues a job
+// behind it whose panes only that job keeps, so the gate opens when the worker drops that job,
+// that is while the worker ends.
+inline std::shared_ptr<HeldControlPane> HoldOneJobAndQueueAnother(
+    CQUORIXUI& tool, fakes::FakeRealtimeMemory& realtime, std::shared_ptr<fakes::PaneCallLog> log,
+    std::function<void()> afterRelease = {}) {
+    auto control = std::make_shared<HeldControlPane>(log);
+    control->script.realtimeReads = {{0x200, 2}};
+    control->afterRelease = std::move(afterRelease);
+    tool.Realtime().SetPanes({control, nullptr, nullptr});
+    tool.OnCommand(kButtonRealtimeRead);
+    EXPECT_EQ(realtime.Requests().size(), 1u);
+
+    std::thread answer([&realtime] { realtime.Complete(0, 0x11); });
+    control->gate.WaitUntilHeld();
+    answer.join();
+    {
+        auto releasing = std::make_shared<ReleasingInputPane>(log, control->gate);
+        tool.Realtime().SetPanes({control, releasing, nullptr});
+        realtime.Complete(0, 0x22);
+        tool.Realtime().SetPanes({control, nullptr, nullptr});
+    }
+    return control;
+}
 
 }  // namespace vimo::core

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "held_panes.h"
 #include "tool_fixture.h"
 #include "vimo/controls/control_pane.h"
@@ -33,22 +31,8 @@ TEST_F(RealtimeCloseTest, ClosingTheWindowWaitsForTheJobInFlightBeforeTheWidgetG
     tool->OnCommand(kButtonRunHalt);
     ASSERT_TRUE(tool->RealtimeAvailable());
     auto widget = std::make_unique<FakePaneWidget>();
-    auto control = std::make_shared<HeldControlPane>(panes->log);
-    control->script.realtimeReads = {{0x200, 2}};
-    control->afterRelease = [shown = widget.get()] { shown->ColumnChanged({}); };
-    tool->Realtime().SetPanes({control, nullptr, nullptr});
-    tool->OnCommand(kButtonRealtimeRead);
-    ASSERT_EQ(host.realtime->Requests().size(), 1u);
-
-    std::thread answer([this] { host.realtime->Complete(0, 0x11); });
-    control->gate.WaitUntilHeld();
-    answer.join();
-    {
-        auto releasing = std::make_shared<ReleasingInputPane>(panes->log, control->gate);
-        tool->Realtime().SetPanes({control, releasing, nullptr});
-        host.realtime->Complete(0, 0x22);
-        tool->Realtime().SetPanes({control, nullptr, nullptr});
-    }
+    auto control = HoldOneJobAndQueueAnother(*tool, *host.realtime, panes->log,
+                                             [shown = widget.get()] { shown->ColumnChanged({}); });
 
     tool->OnCloseWindow();
     tool->Terminate();

@@ -168,24 +168,9 @@ TEST_F(RealtimeTest, ARefusedReadIsTriedThreeTimes250MsApartAndThenDropped) {
 // worker again; that run's own answer does.
 TEST_F(RealtimeTest, AnswersOfAHaltedRunNeverReachAPaneAndTheNextRunsAnswerDoes) {
     StartRunning();
-    auto control = std::make_shared<HeldControlPane>(panes->log);
-    control->script.realtimeReads = {{0x200, 2}};
-    tool->Realtime().SetPanes({control, nullptr, nullptr});
-    tool->OnCommand(kButtonRealtimeRead);
-    ASSERT_EQ(host.realtime->Requests().size(), 1u);
-
-    // The first answer, on the host's thread: its job is held in the pane.
-    std::thread answer([this] { host.realtime->Complete(0, 0x11); });
-    control->gate.WaitUntilHeld();
-    answer.join();
-    // A second answer queues a job behind it whose panes only that job keeps: when the halt
-    // drops the job, the held one goes on, and the host answers a third time from there.
-    {
-        auto releasing = std::make_shared<ReleasingInputPane>(panes->log, control->gate);
-        tool->Realtime().SetPanes({control, releasing, nullptr});
-        host.realtime->Complete(0, 0x22);
-        tool->Realtime().SetPanes({control, nullptr, nullptr});
-    }
+    // The first answer's job is held in the pane; when the halt drops the job queued behind
+    // it, the held one goes on, and the host answers a third time from there.
+    auto control = HoldOneJobAndQueueAnother(*tool, *host.realtime, panes->log);
     control->afterRelease = [this] { host.realtime->Complete(0, 0x33); };
     Halt();
     // The held job's hand-back, for a chain that is over.
