@@ -116,7 +116,7 @@ void RealtimeRequests::ReadAll() {
     pending_ = true;
     origin_ = Origin::kUser;
     graph_ = kAllGraphs;
-    StartRequest(kRequestGraphs, false);
+    StartRequest(kRequestGraphs);
 }
 
 void RealtimeRequests::ReadGraph(int chartId) {
@@ -124,7 +124,7 @@ void RealtimeRequests::ReadGraph(int chartId) {
     origin_ = Origin::kGraph;
     graph_ = chartId;
     graphEvent_->Reset();
-    StartRequest(kRequestGraphs, true);
+    StartRequest(kRequestGraphs);
 }
 
 void RealtimeRequests::ReadControls() {
@@ -134,7 +134,7 @@ void RealtimeRequests::ReadControls() {
     pending_ = true;
     origin_ = Origin::kLive;
     graph_ = kAllGraphs;
-    StartRequest(kRequestControls, true);
+    StartRequest(kRequestControls);
 }
 
 void RealtimeRequests::EndChain() {
@@ -155,8 +155,7 @@ void RealtimeRequests::FinishChain() {
     }
 }
 
-void RealtimeRequests::StartRequest(int kind, bool single) {
-    single_ = single;
+void RealtimeRequests::StartRequest(int kind) {
     for (; kind <= kRequestInputs; ++kind) {
         // Only this thread changes the panes, so it reads them without the lock.
         PaneOperations* pane = kind == kRequestGraphs ? panes_.view.get()
@@ -180,7 +179,7 @@ void RealtimeRequests::StartRequest(int kind, bool single) {
             Attempt();
             return;
         }
-        if (single) {
+        if (Single()) {
             break;
         }
     }
@@ -191,7 +190,7 @@ void RealtimeRequests::Attempt() {
     ++attempts_;
     ++submissions_;
     auto completion =
-        std::make_shared<Completion>(weak_from_this(), Step{generation_, kind_, single_, graph_});
+        std::make_shared<Completion>(weak_from_this(), Step{generation_, kind_, Single(), graph_});
     if (memory_ != nullptr &&
         support::Succeeded(memory_->SubmitRead(session_, addresses_, sizes_, completion))) {
         addresses_.clear();
@@ -258,11 +257,11 @@ void RealtimeRequests::StepDone(std::uint64_t generation) {
     if (generation != generation_ || !pending_) {
         return;
     }
-    if (single_ || kind_ >= kRequestInputs) {
+    if (Single() || kind_ >= kRequestInputs) {
         FinishChain();
         return;
     }
-    StartRequest(kind_ + 1, false);
+    StartRequest(kind_ + 1);
 }
 
 }  // namespace vimo::core

@@ -100,7 +100,9 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
         int graph = kAllGraphs;
     };
 
-    void StartRequest(int kind, bool single);
+    // Whether the chain in flight asks one pane only: a single graph or the live controls.
+    bool Single() const { return origin_ != Origin::kUser; }
+    void StartRequest(int kind);
     void Attempt();
     // Any thread: hands the blocks of a step to the worker unless its session was closed.
     void OnBlocks(const Step& step, std::vector<host::RealtimeBlock> blocks);
@@ -127,7 +129,6 @@ class RealtimeRequests : public std::enable_shared_from_this<RealtimeRequests> {
     bool accepted_ = false;
     bool readAllWaiting_ = false;
     int kind_ = 0;
-    bool single_ = false;
     int graph_ = kAllGraphs;
     std::vector<std::uint32_t> addresses_;
     std::vector<std::uint32_t> sizes_;
