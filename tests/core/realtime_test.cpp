@@ -105,8 +105,7 @@ TEST_F(RealtimeTest, ASingleGraphRequestThatEndsWithoutDrawingStillSignalsItsEve
     tool->Realtime().ReadGraph(1);
     ASSERT_EQ(host.realtime->Requests().size(), submitted + 1);
     EXPECT_FALSE(tool->Realtime().GraphRequestEvent()->IsSet());
-    tool->OnCommand(kButtonRunHalt);
-    SendRunState(host::kRunStateHalted);
+    Halt();
     EXPECT_TRUE(tool->Realtime().GraphRequestEvent()->IsSet()) << "closed while in flight";
 }
 
@@ -246,8 +245,7 @@ TEST_F(LiveTest, WhileOnTheControlsAreReadAtLeast30TimesASecondUntilTheHalt) {
     scheduler.Advance(milliseconds(500));
     EXPECT_EQ(host.realtime->Requests().size(), held);
 
-    tool->OnCommand(kButtonRunHalt);
-    SendRunState(host::kRunStateHalted);
+    Halt();
     EXPECT_FALSE(tool->Live().Reading());
     scheduler.Advance(milliseconds(500));
     EXPECT_EQ(host.realtime->Requests().size(), held);
