@@ -96,12 +96,6 @@ struct CommandSpec {
     int (*run)(const Arguments& args);
 };
 
-// The usage line of the program itself, after its name.
-constexpr std::string_view kProgramSynopsis = "[OPTION] COMMAND [ARGUMENT]...";
-
-// Every command, in the order the help lists them.
-std::span<const CommandSpec* const> Commands();
-
 // Runs the command that args name (args[0] is the command's name, "sim" takes a subcommand's
 // name after it) on the words after its name; wrong usage when there is no such command.
 int Dispatch(std::span<const std::string> args);
@@ -112,6 +106,10 @@ int RunCommand(const CommandSpec& command, std::span<const std::string> args);
 
 // Prints command's help to out, wrapped to 80 columns.
 void PrintCommandHelp(const CommandSpec& command, std::FILE* out);
+
+// Prints the program's own help (every command, the program's options, its environment) to out,
+// wrapped to 80 columns.
+void PrintProgramHelp(std::FILE* out);
 
 // Prints "vimo-cli NAME: message" to stderr; returns 1 for `return Fail(...)`.
 int Fail(std::string_view command, const std::string& message);

@@ -23,6 +23,8 @@ constexpr Group kGroups[] = {
      "the simulator's README) without a display."},
 };
 
+// The usage lines of the program itself and of a group, after their names.
+constexpr std::string_view kProgramSynopsis = "[OPTION] COMMAND [ARGUMENT]...";
 constexpr std::string_view kGroupSynopsis = "COMMAND [ARGUMENT]...";
 constexpr std::string_view kExitStatus =
     "Exit status: 0 on success, 1 on failure, 2 on wrong usage.";
@@ -208,17 +210,34 @@ std::optional<std::string> Parse(const CommandSpec& command, std::span<const std
     return std::nullopt;
 }
 
-void PrintGroupHelp(const Group& group, std::FILE* out) {
+// "Usage: vimo-cli COMMAND SYNOPSIS" and the paragraph that opens a help; command is empty for
+// the program itself.
+std::string HelpHead(std::string_view command, std::string_view synopsis,
+                     std::string_view description) {
     std::string text = "Usage: vimo-cli ";
-    text.append(group.name).append(" ").append(kGroupSynopsis).append("\n\n");
-    text.append(Wrap(group.description, 0)).append("\nCommands:\n");
+    if (!command.empty()) {
+        text.append(command).append(" ");
+    }
+    text.append(synopsis).append("\n\n");
+    return text.append(Wrap(description, 0));
+}
+
+// A line for each command whose name starts with prefix, named without the prefix.
+std::string CommandList(std::string_view prefix) {
+    std::string text;
     for (const CommandSpec* c : kCommands) {
-        if (c->name.starts_with(std::string(group.name) + " ")) {
-            std::string term(c->name.substr(group.name.size() + 1));
+        if (c->name.starts_with(prefix)) {
+            std::string term(c->name.substr(prefix.size()));
             term.append(" ").append(c->synopsis);
             text.append(TermLine(term, c->summary));
         }
     }
+    return text;
+}
+
+void PrintGroupHelp(const Group& group, std::FILE* out) {
+    std::string text = HelpHead(group.name, kGroupSynopsis, group.description);
+    text.append("\nCommands:\n").append(CommandList(std::string(group.name) + " "));
     text.append("\n").append(Wrap("Run 'vimo-cli " + std::string(group.name) +
                                       " COMMAND --help' for a command's arguments and options.",
                                   0));
@@ -255,14 +274,8 @@ std::vector<std::string> Arguments::Values(std::string_view longName) const {
     return values;
 }
 
-std::span<const CommandSpec* const> Commands() {
-    return kCommands;
-}
-
 void PrintCommandHelp(const CommandSpec& command, std::FILE* out) {
-    std::string text = "Usage: vimo-cli ";
-    text.append(command.name).append(" ").append(command.synopsis).append("\n\n");
-    text.append(Wrap(command.description, 0));
+    std::string text = HelpHead(command.name, command.synopsis, command.description);
     if (!command.operands.empty()) {
         text.append("\nArguments:\n");
         for (const OperandSpec& operand : command.operands) {
@@ -278,6 +291,30 @@ void PrintCommandHelp(const CommandSpec& command, std::FILE* out) {
         text.append("\n").append(Wrap(command.notes, 0));
     }
     text.append("\n").append(Wrap(kExitStatus, 0));
+    std::fputs(text.c_str(), out);
+}
+
+void PrintProgramHelp(std::FILE* out) {
+    std::string text = HelpHead({}, kProgramSynopsis,
+                                "Inspect, convert and build VIMO panel files, and drive a "
+                                "simulated target without a display.");
+    text.append("\nCommands:\n").append(CommandList({}));
+    text.append("\nOptions:\n")
+        .append(TermLine(OptionTerm(kHelpOption), kHelpOption.help))
+        .append(TermLine("-V, --version", "print the program version and exit"))
+        .append("\n")
+        .append(Wrap("Run 'vimo-cli COMMAND --help' for a command's arguments and every "
+                     "option it takes; '--' ends the options, so that a file whose name "
+                     "starts with '-' can follow.",
+                     0))
+        .append("\nEnvironment:\n")
+        .append(TermLine("VIMO_LOG",
+                         "append the tool's errors and every message it gives to this file"))
+        .append(TermLine("VIMO_LOG_HEADER",
+                         "the first line of a new log file (default: \"VIMO - Vimolux error "
+                         "log\")"))
+        .append("\n")
+        .append(Wrap(kExitStatus, 0));
     std::fputs(text.c_str(), out);
 }
 
