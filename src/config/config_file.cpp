@@ -32,8 +32,7 @@ bool ConfigFile::LayOutAnew(FileAccess& file, const PanelIndex& previous, PanelI
     // record the previous directory lacks, and every byte of the old layout outside the records,
     // starts as zeros. An entry inside the old header or directory holds no record.
     std::vector<std::uint8_t> area(fresh.fileSize - kFirstRecordOffset);
-    const std::uint64_t previousDirectoryEnd =
-        kHeaderSize + static_cast<std::uint64_t>(previous.entries.size()) * kEntrySize;
+    const std::uint64_t previousDirectoryEnd = DirectoryEnd(previous.entries.size());
     RecordAccess old(file, previous, AllRecordKinds(), false);
     for (const DirectoryEntry& entry : fresh.entries) {
         const DirectoryEntry* found = previous.Find(entry.kind, entry.key);

@@ -75,8 +75,7 @@ records::Status CheckWritableDirectory(const PanelIndex& index) {
     if (!index.hasHeader || !index.directoryProblem.empty()) {
         return records::Error{records::ErrorCode::kBadDirectory, index.directoryProblem};
     }
-    const std::uint64_t directoryEnd =
-        kHeaderSize + static_cast<std::uint64_t>(index.entries.size()) * kEntrySize;
+    const std::uint64_t directoryEnd = DirectoryEnd(index.entries.size());
     for (std::size_t i = 0; i < index.entries.size(); ++i) {
         const DirectoryEntry& e = index.entries[i];
         if (e.offset < directoryEnd) {

@@ -320,8 +320,7 @@ records::Result<std::vector<std::uint8_t>> PackPanel(const Json& panel,
         return directory.error();
     }
     const std::vector<DirectoryEntry>& entries = directory.value();
-    const std::uint64_t directoryEnd =
-        kHeaderSize + static_cast<std::uint64_t>(entries.size()) * kEntrySize;
+    const std::uint64_t directoryEnd = DirectoryEnd(entries.size());
 
     PanelIndex index;
     index.hasHeader = true;

@@ -16,7 +16,11 @@ constexpr std::size_t kHeaderSize = 416;
 constexpr std::size_t kVersionTextSize = 260;
 constexpr std::uint32_t kEntrySize = 160;
 constexpr std::uint32_t kTemplateEntryCount = 71;
-constexpr std::uint64_t kFirstRecordOffset = kHeaderSize + kTemplateEntryCount * kEntrySize;
+// Where a directory of entryCount entries ends: no record may start before it.
+constexpr std::uint64_t DirectoryEnd(std::size_t entryCount) {
+    return kHeaderSize + static_cast<std::uint64_t>(entryCount) * kEntrySize;
+}
+constexpr std::uint64_t kFirstRecordOffset = DirectoryEnd(kTemplateEntryCount);
 constexpr std::string_view kHeaderPrefix = "ZENDA VIMO Version = ";
 
 // The user-input record (kind 5) counts its directory end offset without its enumeration block.
