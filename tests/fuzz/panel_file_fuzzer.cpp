@@ -5,15 +5,14 @@
 // files of other versions are read through their own directory too.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
+#include "panel_registry.h"
 #include "vimo/config/config_file.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_format.h"
 #include "vimo/config/panel_index.h"
 #include "vimo/config/record_store.h"
-#include "vimo/core/panel_records.h"
 
 namespace {
 
@@ -26,17 +25,6 @@ class AnsweringMessageService final : public vimo::support::MessageService {
     }
 };
 
-const vimo::records::RecordRegistry& Registry() {
-    static const vimo::records::RecordRegistry registry = [] {
-        vimo::records::RecordRegistry r;
-        if (!vimo::core::RegisterPanelRecords(r).ok()) {
-            std::abort();
-        }
-        return r;
-    }();
-    return registry;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -48,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The verdict is dropped on purpose: the sections are read even from a file the check
     // refuses, so that their reader meets damaged directories too.
     (void)vimo::config::CheckPanelIntact(file);
-    vimo::config::RecordStore store(Registry());
+    vimo::config::RecordStore store(vimo::fuzz::PanelRegistry());
     for (const int section : vimo::config::AllSectionCodes()) {
         int result = 0;
         panel.LoadSectionFrom(file, "fuzz.vimo", store, section, result);

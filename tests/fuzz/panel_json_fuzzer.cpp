@@ -9,25 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "panel_registry.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_json.h"
-#include "vimo/core/panel_records.h"
 #include "vimo/support/version.h"
-
-namespace {
-
-const vimo::records::RecordRegistry& Registry() {
-    static const vimo::records::RecordRegistry registry = [] {
-        vimo::records::RecordRegistry r;
-        if (!vimo::core::RegisterPanelRecords(r).ok()) {
-            std::abort();
-        }
-        return r;
-    }();
-    return registry;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace config = vimo::config;
@@ -36,19 +21,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!panel.ok()) {
         return 0;
     }
+    const auto& registry = vimo::fuzz::PanelRegistry();
     const std::string version = vimo::support::ProgramVersionText();
-    auto packed = config::PackPanel(panel.value(), Registry(), version);
+    auto packed = config::PackPanel(panel.value(), registry, version);
     if (!packed.ok()) {
         return 0;
     }
     config::MemoryFile file(packed.value(), true);
-    auto dump = config::DumpPanel(file, Registry());
+    auto dump = config::DumpPanel(file, registry);
     if (!dump.ok()) {
         return 0;
     }
     // What `vimo-cli dump` prints: a text field of the record must not make it throw.
     (void)dump.value().dump(2);
-    auto again = config::PackPanel(dump.value(), Registry(), version);
+    auto again = config::PackPanel(dump.value(), registry, version);
     if (!again.ok() || again.value() != packed.value()) {
         std::abort();
     }
