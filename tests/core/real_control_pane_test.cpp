@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_sliders.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/config/file_access.h"
@@ -67,18 +68,7 @@ class RealControlPaneTest : public ::testing::Test {
 
     // Enables slider n and accepts its property page for the signed 16-bit variable symbol.
     void BindSlider(std::uint32_t n, const std::string& symbol) {
-        Pane().EnableCheckClicked(controls::ColumnKind::Slider, n, true);
-        for (controls::SliderSettings copy : Pane().SliderSheetCopies()) {
-            if (copy.number == n) {
-                copy.configured = 1;
-                copy.lowerLimit = copy.minValue = -1000;
-                copy.upperLimit = copy.maxValue = 1000;
-                ASSERT_TRUE(control->Catalogue().Resolve(symbol, copy.binding)) << symbol;
-                copy.symbolName = symbol;
-                copy.variableAddress = copy.binding.startAddress;
-                Pane().ApplySliderSheet({copy});
-            }
-        }
+        BindSignedSlider(*control, n, symbol);
     }
     // The user drags slider n to value (a signed slider's position is NOT value) and lets go.
     void DragSlider(std::uint32_t n, std::int16_t value) {
@@ -88,11 +78,7 @@ class RealControlPaneTest : public ::testing::Test {
     }
     std::string Shown(std::uint32_t n) { return Pane().SliderView(n).valueText; }
 
-    std::int16_t Memory(const std::string& name) {
-        std::vector<std::uint8_t> bytes;
-        EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
-        return static_cast<std::int16_t>(bytes.at(0) | bytes.at(1) << 8);
-    }
+    std::int16_t Memory(const std::string& name) { return Signed16(simulator, name); }
     void Poke(const std::string& name, std::int16_t value) {
         target::VariableBinding binding;
         ASSERT_TRUE(control->Catalogue().Resolve(name, binding)) << name;

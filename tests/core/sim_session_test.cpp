@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "sim_sliders.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/component_entry.h"
@@ -258,31 +259,9 @@ class RunCycleOnTheSimulatorTest : public SimulatedToolTest<ProgramPaneFactory> 
     // Enables slider n and accepts its property page for a signed 16-bit variable, bound to the
     // symbol or (empty) to the absolute address.
     void BindSlider(std::uint32_t n, const std::string& symbol, std::uint32_t address = 0) {
-        Pane().EnableCheckClicked(controls::ColumnKind::Slider, n, true);
-        for (controls::SliderSettings copy : Pane().SliderSheetCopies()) {
-            if (copy.number != n) {
-                continue;
-            }
-            copy.configured = 1;
-            copy.lowerLimit = copy.minValue = -1000;
-            copy.upperLimit = copy.maxValue = 1000;
-            if (symbol.empty()) {
-                copy.addressSource = controls::slider_code::kDataAddress;
-                copy.binding.startAddress = copy.variableAddress = address;
-                copy.binding.elementSize = 2;
-            } else {
-                ASSERT_TRUE(panes->control->Catalogue().Resolve(symbol, copy.binding));
-                copy.symbolName = symbol;
-                copy.variableAddress = copy.binding.startAddress;
-            }
-            Pane().ApplySliderSheet({copy});
-        }
+        BindSignedSlider(*panes->control, n, symbol, address);
     }
-    std::int16_t Signed16(const std::string& name) {
-        std::vector<std::uint8_t> bytes;
-        EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
-        return static_cast<std::int16_t>(bytes.at(0) | bytes.at(1) << 8);
-    }
+    std::int16_t Signed16(const std::string& name) { return core::Signed16(simulator, name); }
     // Step, waiting at each poll for the hand-back of a real-time read that poll answered.
     void StepAnswering(int ms) {
         for (int i = 0; i < ms; ++i) {
