@@ -46,7 +46,7 @@ std::int64_t I64(const Bytes& b, std::size_t at) {
     return static_cast<std::int64_t>(U32(b, at) | std::uint64_t{U32(b, at + 4)} << 32);
 }
 double F64(const Bytes& b, std::size_t at) {
-    const std::uint64_t bits = U32(b, at) | std::uint64_t{U32(b, at + 4)} << 32;
+    const auto bits = static_cast<std::uint64_t>(I64(b, at));
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
