@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,15 +23,6 @@ class CliTest : public ::testing::Test {
         return RunCli(arguments, prefix + " " + wrapper);
     }
     std::string Path(const std::string& name) const { return folder_.Path(name); }
-    // The files of the folder.
-    std::vector<std::string> Files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
     static unsigned Mode(const std::string& path) {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
@@ -153,7 +143,7 @@ TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
     EXPECT_EQ(Run("pack --force " + Path("empty.json") + " -o " + Path("p.vimo"), limit).status, 1);
     EXPECT_EQ(ReadWholeFile(Path("a.vimo")), panel);
     EXPECT_EQ(ReadWholeFile(Path("p.vimo")), panel);
-    EXPECT_EQ(Files(),
+    EXPECT_EQ(folder_.Names(),
               (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
 
     EXPECT_EQ(Run("new --force " + Path("a.vimo")).status, 0);
@@ -161,7 +151,7 @@ TEST_F(CliTest, NewAndPackReplaceTheFileOnlyWhenAllOfItWasWritten) {
     EXPECT_EQ(Mode(Path("a.vimo")), 0640u);
     EXPECT_EQ(Mode(Path("p.vimo")), 0604u);
     EXPECT_EQ(ReadWholeFile(Path("p.vimo.partial")), "not mine");
-    EXPECT_EQ(Files(),
+    EXPECT_EQ(folder_.Names(),
               (std::vector<std::string>{"a.vimo", "empty.json", "p.vimo", "p.vimo.partial"}));
 }
 
@@ -191,7 +181,7 @@ TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
             << refused.err;
         EXPECT_EQ(ReadWholeFile(Path("a.vimo")), panel);
         EXPECT_EQ(Mode(Path("a.vimo")), 0444u);
-        EXPECT_EQ(Files(), (std::vector<std::string>{"a.vimo", "empty.json"}));
+        EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"a.vimo", "empty.json"}));
     }
 }
 

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,14 +30,6 @@ class CliFiles : public ::testing::Test {
     }
     CliOutcome Run(const std::string& arguments, const std::string& prefix = {}) {
         return RunCli(arguments, prefix, folder_.Path());
-    }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder_.Path())) {
-            names.push_back(entry.path().filename().string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     TempFolder folder_;
@@ -77,7 +68,8 @@ TEST_F(CliFiles, AFileThatCannotBeReadOrWrittenIsNamedWithTheReason) {
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, c.err);
     }
-    EXPECT_EQ(Names(), (std::vector<std::string>{"empty.json", "folder", "p.vimo", "pipe"}));
+    EXPECT_EQ(folder_.Names(),
+              (std::vector<std::string>{"empty.json", "folder", "p.vimo", "pipe"}));
 }
 
 // A folder the user may not write into. The tests may run as root, who may write into every

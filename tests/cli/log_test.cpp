@@ -11,9 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(CliLog, VimoLogNamesTheFileThatReceivesEveryMessageAndIsDocumented) {
-    const fs::path dir = fs::temp_directory_path() / ("vimo-cli-log-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path panel = dir / "empty.vimo", log = dir / "vimo.log";
+    const TempFolder folder;
+    const fs::path panel = folder.Path("empty.vimo"), log = folder.Path("vimo.log");
     ASSERT_EQ(RunCli("new " + panel.string()).status, 0);
 
     // Nothing configured: the run question is asked, and nobody answers it.
@@ -31,7 +30,6 @@ TEST(CliLog, VimoLogNamesTheFileThatReceivesEveryMessageAndIsDocumented) {
     const CliOutcome help = RunCli("--help");
     EXPECT_NE(help.out.find("VIMO_LOG "), std::string::npos);
     EXPECT_NE(help.out.find("VIMO_LOG_HEADER "), std::string::npos);
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,18 +31,17 @@ TEST(CliSimSession, TheExamplePanelRunsOnTheDemoProgram) {
 }
 
 TEST(CliSimSession, TheExampleIsItsJsonPacked) {
-    const fs::path packed =
-        fs::temp_directory_path() / ("vimo-session-" + std::to_string(::getpid()) + ".vimo");
+    const TempFolder folder;
+    const fs::path packed = folder.Path("session.vimo");
     const CliOutcome o = RunCli("pack " + (fs::path(VIMO_EXAMPLES) / "session.json").string() +
                                 " -o " + packed.string());
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(ReadWholeFile(packed), ReadWholeFile(kExample));
-    fs::remove(packed);
 }
 
 TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
-    const fs::path empty =
-        fs::temp_directory_path() / ("vimo-empty-" + std::to_string(::getpid()) + ".vimo");
+    const TempFolder folder;
+    const fs::path empty = folder.Path("empty.vimo");
     ASSERT_EQ(RunCli("new --force " + empty.string()).status, 0);
     const CliOutcome refused = RunCli("sim session " + empty.string());
     EXPECT_EQ(refused.status, 1);
@@ -52,7 +50,6 @@ TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
               "variables in data memory. \nDo you wish to run anyway?\n"
               "vimo-cli sim session: the run was refused\n");
     EXPECT_EQ(RunCli("sim session " + empty.string() + " --answer ok").status, 0);
-    fs::remove(empty);
 
     const CliOutcome missing = RunCli("sim session /nonexistent/panel.vimo");
     EXPECT_EQ(missing.status, 1);
@@ -60,10 +57,6 @@ TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
               "vimo-cli sim session: cannot read '/nonexistent/panel.vimo': No such file or "
               "directory\n");
     EXPECT_EQ(RunCli("sim session").status, 2);
-}
-
-fs::path TempPath(const std::string& name) {
-    return fs::temp_directory_path() / ("vimo-session-" + std::to_string(::getpid()) + "-" + name);
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
@@ -84,9 +77,10 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
         {"first1000.vimo", example.substr(0, 1000),
          "the header gives 71 directory entries, more than the file holds"},
     };
+    const TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path panel = TempPath(c.name);
+        const fs::path panel = folder.Path(c.name);
         WriteFile(panel, c.bytes);
         const CliOutcome o = RunCli("sim session " + panel.string() + " --answer ok");
         EXPECT_EQ(o.status, 1);
@@ -96,7 +90,6 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
                   "successfully. \n" +
                       panel.string() + ": " + c.problem + "\nvimo-cli sim session: the panel " +
                       panel.string() + " was not loaded\n");
-        fs::remove(panel);
     }
 }
 
@@ -120,9 +113,10 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
         extra += ",\n    " + text;
     }
     json.insert(json.rfind(']'), extra);
-    const fs::path source = TempPath("carried.json");
-    const fs::path panel = TempPath("carried.vimo");
-    const fs::path saved = TempPath("saved.vimo");
+    const TempFolder folder;
+    const fs::path source = folder.Path("carried.json");
+    const fs::path panel = folder.Path("carried.vimo");
+    const fs::path saved = folder.Path("saved.vimo");
     WriteFile(source, json);
     ASSERT_EQ(RunCli("pack " + source.string() + " -o " + panel.string()).status, 0);
 
@@ -138,9 +132,6 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     EXPECT_NE(before.substr(331184, 8), std::string(8, '\0'));
     // The layout block names the saved file.
     EXPECT_NE(after.find(saved.string()), std::string::npos);
-    for (const fs::path& path : {source, panel, saved}) {
-        fs::remove(path);
-    }
 }
 
 }  // namespace
