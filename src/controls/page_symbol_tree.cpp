@@ -36,10 +36,11 @@ void PageSymbolTree::Refresh(target::SymbolTreeKind kind, const std::string& sto
     if (symbols_ == nullptr || storedName.empty()) {
         return;
     }
-    // Looked up first on its own: a failed look-up rewrites the binding to say why.
-    target::VariableBinding probe;
-    if (symbols_->Resolve(storedName, probe)) {
-        symbols_->Resolve(storedName, binding);
+    // Resolved into a copy, taken only when found: a failed look-up rewrites the binding to say
+    // why.
+    target::VariableBinding resolved = binding;
+    if (symbols_->Resolve(storedName, resolved)) {
+        binding = resolved;
         ShowStored(storedName, binding);
     }
 }
