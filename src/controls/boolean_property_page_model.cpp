@@ -138,16 +138,12 @@ std::uint32_t BooleanPropertyPageModel::ByteCount() const {
 }
 
 bool BooleanPropertyPageModel::IsBitField() const {
-    const bool symbol = settings_.addressSource == boolean_code::kSymbol ||
-                        settings_.addressSource == boolean_code::kSfrSymbol;
-    return symbol && !settings_.symbolName.empty() &&
+    return settings_.BoundToSymbol() && !settings_.symbolName.empty() &&
            settings_.binding.storageClass == host::storage_class::kBitField;
 }
 
 std::uint32_t BooleanPropertyPageModel::VariableBytes() const {
-    const bool symbol = settings_.addressSource == boolean_code::kSymbol ||
-                        settings_.addressSource == boolean_code::kSfrSymbol;
-    return symbol ? settings_.binding.elementSize : 4;
+    return settings_.BoundToSymbol() ? settings_.binding.elementSize : 4;
 }
 
 target::SymbolTreeKind BooleanPropertyPageModel::TreeKind() const {
@@ -160,9 +156,8 @@ void BooleanPropertyPageModel::FillTree() {
 }
 
 void BooleanPropertyPageModel::OnPaneMessage(std::uint32_t message) {
-    const bool symbol = settings_.addressSource == boolean_code::kSymbol ||
-                        settings_.addressSource == boolean_code::kSfrSymbol;
-    if ((message == kPaneSymbolsLoaded || message == kPaneTargetReset) && symbol) {
+    if ((message == kPaneSymbolsLoaded || message == kPaneTargetReset) &&
+        settings_.BoundToSymbol()) {
         symbolTree_.Refresh(TreeKind(), settings_.symbolName, settings_.binding);
     }
 }

@@ -68,10 +68,7 @@ class BooleanControl {
     bool ReadsMerged() const { return WriteKind() != BooleanWrite::Plain; }
 
     bool TakesPart() const { return settings.enabled != 0 && settings.configured != 0; }
-    bool BoundToSymbol() const {
-        return settings.addressSource == boolean_code::kSymbol ||
-               settings.addressSource == boolean_code::kSfrSymbol;
-    }
+    bool BoundToSymbol() const { return settings.BoundToSymbol(); }
 };
 
 }  // namespace vimo::controls

@@ -81,6 +81,11 @@ struct BooleanSettings {
     // returned.
     bool CopySettings(const BooleanSettings& from);
 
+    // The address source is a symbol (global or SFR), not an absolute address.
+    bool BoundToSymbol() const {
+        return addressSource == boolean_code::kSymbol || addressSource == boolean_code::kSfrSymbol;
+    }
+
     template <class Layout, class Self>
     static void DescribeLayout(Layout& layout, Self& s) {
         layout.Field("number", 0x000, s.number);
