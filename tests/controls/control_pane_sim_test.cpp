@@ -128,7 +128,8 @@ TEST(ControlPaneOnTheSimulator, ABoundControlThatCouldNotBeReadWaitsForTheUser) 
         bool running, realtime, read;
     };
     const Case cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
-    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_unread.vimo";
+    const testing::TestFolder folder;
+    const std::string path = folder.Path("unread.vimo");
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.running << c.realtime);
         SimPane f;
@@ -155,13 +156,13 @@ TEST(ControlPaneOnTheSimulator, ABoundControlThatCouldNotBeReadWaitsForTheUser) 
         }
         // A refresh of a variable that holds what the control shows only clears the mark.
         config::ConfigFile file(f.messages);
-        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        ASSERT_TRUE(f.pane->SaveControls(file, path));
         const auto marked = ReadFileBytes(path);
         f.Poke16("setpoint", 0);
         f.Poke16("manual_output", 0);
         EXPECT_EQ(f.pane->ReadControlsHost(), 2);
         EXPECT_FALSE(f.pane->SliderView(3).unread);
-        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        ASSERT_TRUE(f.pane->SaveControls(file, path));
         EXPECT_EQ(ReadFileBytes(path), marked);
 
         // What the user sets is written.
@@ -176,7 +177,6 @@ TEST(ControlPaneOnTheSimulator, ABoundControlThatCouldNotBeReadWaitsForTheUser) 
         EXPECT_EQ(f.Signed16("manual_output"), 7);
         EXPECT_EQ(f.pane->WriteControlsHost(0), 4);
     }
-    std::filesystem::remove(path);
 }
 
 // A boolean whose variable holds neither its TRUE nor its FALSE value cannot stand for it.
@@ -271,8 +271,8 @@ TEST(ControlPaneOnTheSimulator, AVanishedSymbolAloneGivesTheOneWarningOnTheNextW
 }
 
 TEST(ControlPaneOnTheSimulator, APanelLoadedAfterARelinkDisablesTheControlsWhoseSymbolsMoved) {
-    const auto path = std::filesystem::temp_directory_path() / "vimo_controls_relinked.vimo";
-    std::filesystem::remove(path);
+    const testing::TestFolder folder;
+    const std::string path = folder.Path("relinked.vimo");
     std::uint32_t oldSetpoint = 0;
     {
         SimPane f;
@@ -284,7 +284,7 @@ TEST(ControlPaneOnTheSimulator, APanelLoadedAfterARelinkDisablesTheControlsWhose
         f.pane->SliderMoved(2, 99);  // the value -100
         oldSetpoint = f.AddressOf("setpoint");
         config::ConfigFile file(f.messages);
-        ASSERT_TRUE(f.pane->SaveControls(file, path.string()));
+        ASSERT_TRUE(f.pane->SaveControls(file, path));
     }
     SimPane g;
     g.simulator.LoadProgram(sim::MakeDemoProgram(sim::DemoBuild::Relinked));
@@ -295,7 +295,7 @@ TEST(ControlPaneOnTheSimulator, APanelLoadedAfterARelinkDisablesTheControlsWhose
     const auto oldPlace = g.simulator.PeekData(oldSetpoint, 2);
 
     config::ConfigFile file(g.messages);
-    ASSERT_TRUE(g.pane->LoadControls(file, path.string()));
+    ASSERT_TRUE(g.pane->LoadControls(file, path));
     const auto shown = g.messages.Messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("Symbol properties have changed"), std::string::npos);
@@ -307,7 +307,6 @@ TEST(ControlPaneOnTheSimulator, APanelLoadedAfterARelinkDisablesTheControlsWhose
     EXPECT_EQ(g.simulator.PeekData(oldSetpoint, 2), oldPlace);
     EXPECT_EQ(g.Bytes("mode"), mode);
     EXPECT_EQ(g.simulator.PeekData(0x0C00, 2), (std::vector<std::uint8_t>{0x9C, 0xFF}));
-    std::filesystem::remove(path);
 }
 
 TEST(ControlPaneOnTheSimulator, TheBitMergeKeepsTheOtherBitsWhileTheProgramRuns) {

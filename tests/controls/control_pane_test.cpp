@@ -6,8 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -21,6 +19,7 @@ namespace vimo::controls {
 namespace {
 
 using testing::PaneHarness;
+using testing::TestFolder;
 using Lines = std::vector<std::string>;
 
 const std::string kChanged =
@@ -29,30 +28,6 @@ const std::string kChanged =
 const std::string kVanished =
     "Warning! A symbol assigned to a Slider or Boolean control(s) is no longer available. \nThe "
     "control(s) will be disabled and must be reconfigured.";
-
-// A folder of its own for one test (so parallel runs never share a file), removed with what it
-// holds at the end.
-class TestFolder {
-  public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vimo-controls-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a folder from " << pattern;
-        }
-        path_ = pattern;
-    }
-    ~TestFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
 
 struct FakeHostPane : PaneHarness {
     fakes::FakeHost host{0x800, 0x800};
