@@ -15,7 +15,6 @@
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/component_entry.h"
-#include "vimo/core/panel_file_save.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/records/record_json.h"
@@ -242,14 +241,10 @@ int Run(const Arguments& args) {
         return Fail(kName, *refused);
     }
     // A --save target that cannot be written is named, with the system's reason, before the run
-    // (the tool's own message would say only that it could not create the file, after the
-    // run). The trial writes nothing: its temporary file goes with it.
+    // (the tool's own message would say only that it could not create the file, after the run).
     if (!options.save.empty()) {
-        core::FileReplacer replacer;
-        auto trial =
-            core::PanelFileSave::Begin(options.save, replacer, core::PanelFileSave::Start::kEmpty);
-        if (!trial.ok()) {
-            return Fail(kName, trial.error().message);
+        if (const std::optional<std::string> refused = CheckOutputPanelFile(options.save)) {
+            return Fail(kName, *refused);
         }
     }
     SessionRig rig(options);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "vimo/core/panel_file_save.h"
 
@@ -39,6 +40,12 @@ std::optional<std::string> OpenInput(const std::string& path, int& fd) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::nullopt;
+}
+
+// Started empty, so the file is laid out anew whatever it held.
+records::Result<std::unique_ptr<core::PanelFileSave>> BeginNewPanelFile(
+    const std::string& path, core::FileReplacer& replacer) {
+    return core::PanelFileSave::Begin(path, replacer, core::PanelFileSave::Start::kEmpty);
 }
 
 }  // namespace
@@ -93,11 +100,20 @@ std::string CannotWrite(const std::string& path, int errorNumber) {
     return message;
 }
 
+std::optional<std::string> CheckOutputPanelFile(const std::string& path) {
+    // The save that is never committed removes its temporary file.
+    core::FileReplacer replacer;
+    auto trial = BeginNewPanelFile(path, replacer);
+    if (!trial.ok()) {
+        return trial.error().message;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> WriteNewPanelFile(
     const std::string& path, const std::function<bool(const std::string& temporary)>& write) {
-    // Started empty, so the file is laid out anew whatever it held.
     core::FileReplacer replacer;
-    auto save = core::PanelFileSave::Begin(path, replacer, core::PanelFileSave::Start::kEmpty);
+    auto save = BeginNewPanelFile(path, replacer);
     if (!save.ok()) {
         return save.error().message;
     }

@@ -22,6 +22,11 @@ std::optional<std::string> RefuseExisting(const std::string& path, bool force);
 // "cannot write 'PATH': " and the text of errorNumber ("the write failed" for 0).
 std::string CannotWrite(const std::string& path, int errorNumber);
 
+// The message WriteNewPanelFile would fail with before it writes anything (no folder to make
+// the temporary file in, a file the user may not write, no regular file); nullopt when it could
+// start. The trial leaves nothing behind.
+std::optional<std::string> CheckOutputPanelFile(const std::string& path);
+
 // Writes a whole new panel file at path as the program saves one: write fills a new temporary
 // file beside path (given its name), which replaces path only once all of it was written, so a
 // failure never leaves half a panel under the user's name. The message on failure, with the
