@@ -609,6 +609,9 @@ void HostWindow::RestoreHostLayout() {
     QDataStream in(bytes);
     quint32 version = 0;
     in >> version;
+    if (version != kHostLayoutVersion && version != kHostLayoutGeometryBlob) {
+        return;  // another program's layout: the defaults stay
+    }
     QByteArray geometry;
     QPoint framePosition;
     QSize size;
@@ -622,9 +625,8 @@ void HostWindow::RestoreHostLayout() {
     } else {
         in >> framePosition >> size >> shown >> state >> names >> recent >> live;
     }
-    if (in.status() != QDataStream::Ok ||
-        (version != kHostLayoutVersion && version != kHostLayoutGeometryBlob)) {
-        return;  // another program's or a damaged layout: the defaults stay
+    if (in.status() != QDataStream::Ok) {
+        return;  // a damaged layout: the defaults stay
     }
     if (version == kHostLayoutGeometryBlob) {
         restoreGeometry(geometry);
