@@ -120,11 +120,11 @@ ControlPaneWidget::ControlPaneWidget(QWidget* parent) : QWidget(parent) {
     auto* sliderRow = new QWidget(this);
     auto* sliderLayout = new QHBoxLayout(sliderRow);
     sliderLayout->setContentsMargins(0, 0, 0, 0);
-    booleanRow_ = new QWidget(this);
-    auto* booleanLayout = new QHBoxLayout(booleanRow_);
+    auto* booleanRow = new QWidget(this);
+    auto* booleanLayout = new QHBoxLayout(booleanRow);
     booleanLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(sliderRow, 3);
-    layout->addWidget(booleanRow_, 1);
+    layout->addWidget(booleanRow, 1);
 
     for (std::uint32_t i = 0; i < controls::kColumnCount; ++i) {
         const std::uint32_t number = i + 1;
@@ -152,7 +152,7 @@ ControlPaneWidget::ControlPaneWidget(QWidget* parent) : QWidget(parent) {
         sliders_[i] = std::move(column);
 
         auto boolean = std::make_unique<BooleanColumn>();
-        boolean->box = new QGroupBox(booleanRow_);
+        boolean->box = new QGroupBox(booleanRow);
         auto* b = new QVBoxLayout(boolean->box);
         b->setContentsMargins(4, 4, 4, 4);
         boolean->check = new QCheckBox(boolean->box);

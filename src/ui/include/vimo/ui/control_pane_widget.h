@@ -101,7 +101,6 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
     Services services_;
     std::array<std::unique_ptr<SliderColumn>, controls::kColumnCount> sliders_;
     std::array<std::unique_ptr<BooleanColumn>, controls::kColumnCount> booleans_;
-    QWidget* booleanRow_ = nullptr;
     bool sheetOpen_ = false;
     // The pages of the sheet while it runs, for the host messages the pane passes on.
     std::vector<QPointer<ControlPropertyPage>> openPages_;
