@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "published_template.h"
 #include "vimo/config/record_store.h"
 #include "vimo/fakes/scripted_message_service.h"
 #include "vimo/records/record_codec.h"
@@ -169,21 +170,6 @@ TEST_F(ConfigFileTest, SavingAgainWritesOnlyTheRecordsAtTheFilesOwnOffsets) {
     EXPECT_EQ(file.Bytes(), expected);
 }
 
-// The template table: kind, count, record size, first offset.
-struct TemplateRow {
-    std::uint32_t kind, count, size;
-    std::uint64_t offset;
-};
-constexpr TemplateRow kTemplateRows[] = {
-    {1, 9, 1492, 11776},   {2, 9, 1504, 25204},  {3, 4, 3284, 38740},
-    {4, 7, 276, 51876},    {5, 35, 5868, 53808}, {6, 1, 972, 259188},
-    {7, 4, 17756, 260160}, {8, 1, 2120, 331184}, {9, 1, 4457, 333304},
-};
-
-std::uint32_t TemplateKey(std::uint32_t kind, std::uint32_t i) {
-    return kind == 5 ? (i / 5 + 1) * 100 + i % 5 + 1 : i + 1;
-}
-
 // A byte of record (kind, key) at position i, different for every record.
 std::uint8_t Pattern(std::uint32_t kind, std::uint32_t key, std::size_t i) {
     return static_cast<std::uint8_t>(kind * 31 + key * 7 + i % 251 + 1);
@@ -195,9 +181,9 @@ std::uint8_t Pattern(std::uint32_t kind, std::uint32_t key, std::size_t i) {
 std::vector<std::uint8_t> OlderVersionFile() {
     std::vector<std::array<std::uint64_t, 4>> entries;
     std::vector<std::vector<std::uint8_t>> records;
-    for (const TemplateRow& row : kTemplateRows) {
-        for (std::uint32_t i = 0; i < row.count; ++i) {
-            const std::uint32_t key = TemplateKey(row.kind, i);
+    for (const published::TemplateRow& row : published::PublishedTemplate()) {
+        for (std::uint32_t i = 0; i < row.entries; ++i) {
+            const std::uint32_t key = row.keys[i];
             std::vector<std::uint8_t> record(row.size);
             for (std::size_t b = 0; b < record.size(); ++b) {
                 record[b] = Pattern(row.kind, key, b);
@@ -227,13 +213,13 @@ void ExpectPatternsInTemplateLayout(const std::vector<std::uint8_t>& bytes,
                                     std::initializer_list<std::uint32_t> skipped) {
     ASSERT_EQ(bytes.size(), 337761u);
     EXPECT_EQ(Le(bytes, 260, 4), 71u);
-    for (const TemplateRow& row : kTemplateRows) {
+    for (const published::TemplateRow& row : published::PublishedTemplate()) {
         if (std::find(skipped.begin(), skipped.end(), row.kind) != skipped.end()) {
             continue;
         }
-        for (std::uint32_t i = 0; i < row.count; ++i) {
-            const std::uint32_t key = TemplateKey(row.kind, i);
-            const std::uint64_t at = row.offset + std::uint64_t{i} * row.size;
+        for (std::uint32_t i = 0; i < row.entries; ++i) {
+            const std::uint32_t key = row.keys[i];
+            const std::uint64_t at = row.firstOffset + std::uint64_t{i} * row.size;
             std::size_t wrong = 0;
             for (std::size_t b = 0; b < row.size; ++b) {
                 wrong += bytes[at + b] != Pattern(row.kind, key, b) ? 1 : 0;

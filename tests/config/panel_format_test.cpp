@@ -5,46 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "published_template.h"
+
 namespace vimo::config {
 namespace {
 
-// The directory order and record kinds of a new file, as published.
-struct TemplateRow {
-    std::uint32_t entries;
-    std::uint32_t kind;
-    std::vector<std::uint32_t> keys;
-    std::uint32_t size;
-    std::uint64_t firstOffset;
-    int sectionCode;
-};
-
-std::vector<std::uint32_t> Range(std::uint32_t first, std::uint32_t last) {
-    std::vector<std::uint32_t> keys;
-    for (std::uint32_t k = first; k <= last; ++k) {
-        keys.push_back(k);
-    }
-    return keys;
-}
-
-std::vector<TemplateRow> PublishedTemplate() {
-    std::vector<std::uint32_t> inputKeys;
-    for (std::uint32_t group = 1; group <= 7; ++group) {
-        for (std::uint32_t position = 1; position <= 5; ++position) {
-            inputKeys.push_back(group * 100 + position);
-        }
-    }
-    return {
-        {9, 1, Range(1, 9), 1492, 11776, 0xAA},
-        {9, 2, Range(1, 9), 1504, 25204, 0xBB},
-        {4, 3, Range(1, 4), 3284, 38740, 0xEE},
-        {7, 4, Range(1, 7), 276, 51876, 0xDD},
-        {35, 5, inputKeys, 5868, 53808, 0xDD},
-        {1, 6, {1}, 972, 259188, 1},
-        {4, 7, Range(1, 4), 17756, 260160, 0xEE},
-        {1, 8, {1}, 2120, 331184, 2},
-        {1, 9, {1}, 4457, 333304, 3},
-    };
-}
+using published::PublishedTemplate;
+using published::TemplateRow;
 
 TEST(PanelFormat, TemplateDirectoryIsThePublishedTable) {
     const std::vector<DirectoryEntry> directory = TemplateDirectory();
