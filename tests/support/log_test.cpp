@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "vimo/fakes/scripted_message_service.h"
 #include "vimo/support/log.h"
 #include "vimo/support/message_service.h"
 
@@ -123,24 +124,12 @@ TEST_F(LogFile, OffByDefaultAndSwitchedOnByEnvironment) {
     EXPECT_EQ(Contents().rfind(std::string(kDefaultLogHeader) + "\n", 0), 0u);
 }
 
-// A message service whose window is shown or hidden as the test says.
-class LoggedMessages final : public MessageService {
-  public:
-    bool visible = true;
-
-  protected:
-    bool IsOwnerVisible() override { return visible; }
-    MessageAnswer Present(const std::string&, const std::string&, MessageStyle) override {
-        return IDOK;
-    }
-};
-
 TEST_F(LogFile, EveryMessageTheToolGivesIsLoggedShownOrNot) {
-    LoggedMessages messages;
+    fakes::ScriptedMessageService messages;
     ShowMessage(messages, 1000, 1000, MB_OK);  // before the log is on: not written
     ConfigureLog({true, path_.string(), "h"});
     messages.Show("first", "VIMO - Vimolux", MB_OK);
-    messages.visible = false;
+    messages.SetOwnerVisible(false);
     messages.Show("second\nline", "VIMO - Vimolux", MB_OK);
     const std::regex expected(
         "h\n"
