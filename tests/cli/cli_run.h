@@ -48,6 +48,16 @@ inline CliOutcome RunCli(const std::string& arguments, const std::string& prefix
     return o;
 }
 
+// The user a test that needs a refused write runs vimo-cli as: the tests may run as root, who may
+// write every file, and then vimo-cli runs as the unprivileged user kUnprivilegedId.
+constexpr unsigned kUnprivilegedId = 65534;
+// The wrapper (a RunCli prefix) that runs vimo-cli as that user when the tests run as root;
+// empty otherwise.
+inline std::string UnprivilegedWrapper() {
+    const std::string id = std::to_string(kUnprivilegedId);
+    return ::geteuid() == 0 ? "setpriv --reuid=" + id + " --regid=" + id + " --clear-groups" : "";
+}
+
 // A folder of its own for one test, removed with everything in it at the end.
 class TempFolder {
   public:

@@ -163,11 +163,10 @@ TEST_F(CliTest, NewAndPackRefuseAFileTheUserMayNotWrite) {
     std::ofstream(Path("empty.json")) << "{}";
     const std::string panel = ReadWholeFile(Path("a.vimo"));
     ASSERT_EQ(::chmod(Path("a.vimo").c_str(), 0444), 0);
-    std::string wrapper;
-    if (::geteuid() == 0) {
-        wrapper = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    const std::string wrapper = UnprivilegedWrapper();
+    if (!wrapper.empty()) {
         for (const std::string& path : {folder_.Path(), Path("a.vimo"), Path("empty.json")}) {
-            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0) << path;
+            ASSERT_EQ(::chown(path.c_str(), kUnprivilegedId, kUnprivilegedId), 0) << path;
         }
     }
     for (const std::string& command :

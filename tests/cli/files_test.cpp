@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -77,8 +76,7 @@ TEST_F(CliFiles, AFileThatCannotBeReadOrWrittenIsNamedWithTheReason) {
 TEST_F(CliFiles, AFolderThatCannotBeWrittenIntoIsNamedWithTheReasonOnce) {
     ASSERT_TRUE(fs::create_directory(folder_.Path("ro")));
     ASSERT_EQ(::chmod(folder_.Path("ro").c_str(), 0555), 0);
-    const std::string wrapper =
-        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+    const std::string wrapper = UnprivilegedWrapper();
     const FileCase cases[] = {
         {"new ro/x.vimo", "vimo-cli new: cannot write 'ro/x.vimo': Permission denied\n"},
         {"pack empty.json -o ro/x.vimo",
