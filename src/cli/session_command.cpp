@@ -25,7 +25,6 @@ namespace vimo::cli {
 namespace {
 
 constexpr const char* kName = "sim session";
-constexpr int kSliceMs = 10;
 
 struct SessionOptions {
     std::string panel;

@@ -28,9 +28,6 @@ namespace {
 namespace vh = vimo::host;
 namespace tc = vimo::host::type_code;
 
-// The clock advances in slices, as the desktop's pacer does.
-constexpr int kSliceMs = 10;
-
 // Which device and which build of the demo program the simulator runs.
 struct SimOptions {
     bool segmented = false;
