@@ -2,16 +2,15 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "host_rig.h"
 #include "vimo/controls/control_pane.h"
 #include "vimo/core/tool_timers.h"
 #include "vimo/core/tool_window_state.h"
+#include "vimo/fakes/job_gate.h"
 #include "vimo/host/symbol_services.h"
 #include "vimo/ui/control_pane_widget.h"
 
@@ -49,24 +48,11 @@ class HeldControlPane final : public core::ControlPaneOperations {
     explicit HeldControlPane(std::shared_ptr<core::ControlPaneOperations> pane)
         : pane_(std::move(pane)) {}
 
-    void WaitUntilHeld() {
-        std::unique_lock lock(mutex_);
-        ASSERT_TRUE(changed_.wait_for(lock, kGuard, [this] { return held_; }));
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
+    void WaitUntilHeld() { gate_.WaitUntilHeld(); }
+    void Release() { gate_.Release(); }
 
     void ApplyRealtimeBlocks(std::span<const host::RealtimeBlock> blocks) override {
-        {
-            std::unique_lock lock(mutex_);
-            held_ = true;
-            changed_.notify_all();
-            // Guarded against a hung test, not a pace.
-            EXPECT_TRUE(changed_.wait_for(lock, kGuard, [this] { return released_; }));
-        }
+        gate_.HoldHere();
         pane_->ApplyRealtimeBlocks(blocks);
         applied = true;
     }
@@ -94,12 +80,8 @@ class HeldControlPane final : public core::ControlPaneOperations {
     std::atomic<bool> applied{false};
 
   private:
-    static constexpr std::chrono::seconds kGuard{10};
     std::shared_ptr<core::ControlPaneOperations> pane_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool released_ = false;
+    fakes::JobGate gate_;
 };
 
 // The tool window ends (as the host ends it after its window closed) while the worker applies a

@@ -3,50 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/tool_window_state.h"
 #include "vimo/fakes/fake_tool_host.h"
+#include "vimo/fakes/job_gate.h"
 #include "vimo/fakes/recording_panes.h"
 
 namespace vimo::core {
-
-// Holds a job on the worker until the test lets it go, so that a test knows what runs while
-// the worker ends. The waits are guarded (10 s, against a hung test, not a pace).
-class Gate {
-  public:
-    // On the worker: marks the job held and waits until Release.
-    void HoldHere() {
-        std::unique_lock lock(mutex_);
-        held_ = true;
-        changed_.notify_all();
-        if (!changed_.wait_for(lock, kGuard, [this] { return released_; })) {
-            ADD_FAILURE() << "the held job was never let go";
-        }
-    }
-    void WaitUntilHeld() {
-        std::unique_lock lock(mutex_);
-        ASSERT_TRUE(changed_.wait_for(lock, kGuard, [this] { return held_; }));
-    }
-    void Release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    static constexpr std::chrono::seconds kGuard{10};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool held_ = false;
-    bool released_ = false;
-};
 
 // A control pane whose first ApplyRealtimeBlocks is held at its gate; once let go it runs
 // afterRelease (on the worker, set before the gate opens) and records the call as ever.
@@ -64,7 +31,7 @@ class HeldControlPane : public fakes::RecordingControlPane {
         fakes::RecordingControlPane::ApplyRealtimeBlocks(blocks);
     }
 
-    Gate gate;
+    fakes::JobGate gate;
     std::function<void()> afterRelease;
 
   private:
@@ -76,12 +43,12 @@ class HeldControlPane : public fakes::RecordingControlPane {
 // job, that is while the worker ends and waits for the held job.
 class ReleasingInputPane final : public fakes::RecordingInputPane {
   public:
-    ReleasingInputPane(std::shared_ptr<fakes::PaneCallLog> log, Gate& gate)
+    ReleasingInputPane(std::shared_ptr<fakes::PaneCallLog> log, fakes::JobGate& gate)
         : fakes::RecordingInputPane(std::move(log)), gate_(gate) {}
     ~ReleasingInputPane() override { gate_.Release(); }
 
   private:
-    Gate& gate_;
+    fakes::JobGate& gate_;
 };
 
 // Asks for a read-all and answers it twice from the host: the first answer's job is held in the

@@ -309,12 +309,12 @@ TEST_F(LiveTest, ReadAllTakesThePlaceOfALiveReadTheHostRefused) {
 
 // Stands for a job queued behind the held one: lets the gate go when the worker drops it.
 struct ReleaseWhenDropped {
-    Gate& gate;
+    fakes::JobGate& gate;
     ~ReleaseWhenDropped() { gate.Release(); }
 };
 
 TEST(RealtimeWorkerTest, EndDropsTheQueuedJobsAndReturnsOnlyAfterTheRunningOne) {
-    Gate gate;
+    fakes::JobGate gate;
     // Plain: the test reads it after End, which must have joined the job that wrote it.
     bool finished = false;
     RealtimeWorker worker;
@@ -332,7 +332,7 @@ TEST(RealtimeWorkerTest, EndDropsTheQueuedJobsAndReturnsOnlyAfterTheRunningOne) 
     EXPECT_FALSE(worker.HasThread());
 
     // A job submitted after End waits for the next Start.
-    Gate ran;
+    fakes::JobGate ran;
     worker.Submit([&] { ran.Release(); });
     worker.Start();
     ran.HoldHere();  // returns once the job let it go
