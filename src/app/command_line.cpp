@@ -30,6 +30,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.action = CommandLine::Action::kVersion;
             return result;
         }
+        if (argument == "--help-dir" || argument.starts_with("--help-dir=")) {
+            std::string folder;
+            if (argument != "--help-dir") {
+                folder = argument.substr(argument.find('=') + 1);
+            } else if (i + 1 < arguments.size()) {
+                folder = arguments[++i];
+            }
+            if (folder.empty()) {
+                result.action = CommandLine::Action::kError;
+                result.error = "option '--help-dir' needs a folder";
+                return result;
+            }
+            result.helpFolder = folder;
+            continue;
+        }
         const int qtValues = QtOptionValues(argument);
         if (argument == "-platform") {
             result.platformGiven = true;
@@ -54,7 +69,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "Usage: vimo [--help] [--version] [PANEL.vimo]\n"
+    return "Usage: vimo [--help] [--version] [--help-dir DIR] [PANEL.vimo]\n"
            "\n"
            "Live monitor-and-control panel for programs running on microcontrollers. Starts on\n"
            "the built-in simulated target; the last panel and window layout come back from\n"
@@ -66,8 +81,11 @@ std::string UsageText() {
            "Options:\n"
            "  -h, --help     show this help and exit\n"
            "  -V, --version  print the program version and exit\n"
+           "  --help-dir DIR  show the help pages of DIR (default: the pages installed with\n"
+           "                 the program, ../share/vimo/help beside its folder)\n"
            "\n"
            "Environment:\n"
+           "  VIMO_HELP_DIR     the help pages' folder when --help-dir is not given\n"
            "  VIMO_LOG          append the tool's errors and every message it gives to this file\n"
            "  VIMO_LOG_HEADER   first line of a new log file (default: \"VIMO - Vimolux error "
            "log\")\n"
@@ -85,6 +103,16 @@ std::string MissingDisplayText(const CommandLine& line, const char* (*getenv)(co
     }
     return "vimo: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset); "
            "run it under xvfb-run, or with QT_QPA_PLATFORM=offscreen to run without showing it";
+}
+
+std::string MissingHelpText(const support::HelpLocation& help) {
+    if (help.found || help.source == support::HelpLocation::Source::kShipped) {
+        return {};
+    }
+    const char* given =
+        help.source == support::HelpLocation::Source::kCommandLine ? "--help-dir" : "VIMO_HELP_DIR";
+    return "vimo: the help folder " + help.folder.string() + " (" + given +
+           ") is not there; Help shows nothing";
 }
 
 }  // namespace vimo::app

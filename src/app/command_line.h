@@ -1,25 +1,34 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "vimo/support/help.h"
+
 namespace vimo::app {
 
-// What the command line asks of the program: `vimo [PANEL.vimo]`, `--help`, `--version`.
+// What the command line asks of the program: `vimo [--help-dir DIR] [PANEL.vimo]`, `--help`,
+// `--version`.
 struct CommandLine {
     enum class Action { kStart, kHelp, kVersion, kError };
 
     Action action = Action::kStart;
     std::optional<std::string> panelPath;
-    std::string error;           // for kError: what was wrong
-    bool platformGiven = false;  // -platform on the command line
+    std::optional<std::filesystem::path> helpFolder;  // --help-dir DIR or --help-dir=DIR
+    std::string error;                                // for kError: what was wrong
+    bool platformGiven = false;                       // -platform on the command line
 };
 
 // Qt's own options (-platform, -style, ...) are left to the application object.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 std::string UsageText();
+
+// The warning printed at start when the help folder the user named is not there; empty when it
+// is, or when the pages shipped with the program are missing (that is only logged).
+std::string MissingHelpText(const support::HelpLocation& help);
 
 // Without a display Qt aborts the program; this says so in one line first, with the ways to run
 // without one. Empty when a display, or a platform of the user's choice, is there. `getenv`

@@ -59,6 +59,8 @@ constexpr int kView = 69160;
 constexpr int kLive = 69161;
 constexpr int kLiveTip = 69162;
 constexpr int kToolBar = 69163;
+constexpr int kVimoHelp = 69168;
+constexpr int kVersionNumber = 69169;
 }  // namespace text
 
 // The stream of the workspace that holds this window's own layout. Version 1 kept Qt's geometry
@@ -92,6 +94,11 @@ HostWindow::HostWindow(HostSetup setup, QWidget* parent)
     std::error_code ignored;
     std::filesystem::create_directories(setup_.workspacePath.parent_path(), ignored);
     hostMessages_ = MakeMessages(this);
+    help_ = setup_.help;
+    if (help_ == nullptr) {
+        helpWindow_ = std::make_unique<ui::QtHelpService>(setup_.helpFolder);
+        help_ = helpWindow_.get();
+    }
     session_ = std::make_unique<backends::host::HostSession>(setup_.workspacePath);
     // Work the host queues for its user-interface thread runs on Qt's event loop.
     session_->Events().SetUiWakeup([this] {
@@ -200,6 +207,7 @@ bool HostWindow::StartTool() {
     services.fileDialogs = fileDialogs_.get();
     services.scheduler = setup_.scheduler != nullptr ? setup_.scheduler : qtScheduler_.get();
     services.waitCursor = waitCursor_.get();
+    services.help = help_;
     services.panes = panes_;
     tool_ = core::CQUORIXUI::Create(services);
     panes_->SetToolSink(std::static_pointer_cast<host::IEventSink>(tool_));
@@ -358,9 +366,14 @@ void HostWindow::BuildMenus() {
     connect(toolsMenu, &QMenu::aboutToShow, this, &HostWindow::RebuildVimoMenu);
 
     QMenu* help = menuBar()->addMenu(Text(text::kHelp));
+    helpEntry_ = help->addAction(Text(text::kVimoHelp), this,
+                                 [this] { help_->ShowHelp(support::kHelpToolWindow); });
     help->addAction(Text(text::kAbout), this, [this] {
-        QMessageBox::about(this, windowTitle(),
-                           Text(text::kAboutText, support::ProgramVersionText()));
+        const std::string version = support::ProgramVersionText();
+        QMessageBox::about(
+            this, windowTitle(),
+            Text(text::kAboutText, version) + "\n\n" +
+                Text(text::kVersionNumber, std::to_string(support::VersionNumber(version))));
     });
 }
 

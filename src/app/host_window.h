@@ -16,8 +16,10 @@
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/quorix_ui.h"
+#include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/support/scheduler.h"
+#include "vimo/ui/help_window.h"
 #include "vimo/ui/qt_file_dialog_service.h"
 #include "vimo/ui/qt_message_service.h"
 #include "vimo/ui/qt_pane_factory.h"
@@ -42,6 +44,11 @@ struct HostSetup {
     // Makes the message service of a window (the tool window's for the tool, the host window's
     // for the host's own messages); empty: Qt message boxes over that window.
     std::function<std::unique_ptr<support::MessageService>(QWidget* owner)> makeMessages;
+    // The folder of the help pages; nullopt: the program has no help.
+    std::optional<std::filesystem::path> helpFolder;
+    // Shows the help topics in place of the help window over helpFolder; must outlive the
+    // window.
+    support::HelpService* help = nullptr;
 };
 
 // The desktop program's stand-in for the IDE: a main window around the headless host session
@@ -74,6 +81,12 @@ class HostWindow : public QMainWindow {
     QDockWidget* ToolDock() const { return toolDock_; }
     WatchDock* Watch() const { return watch_; }
     QMenu* VimoMenu() const { return vimoMenu_; }
+    // Help > "VIMO Help": the tool window's topic, also while no tool is loaded.
+    QAction* HelpEntry() const { return helpEntry_; }
+    // The help window's service (also the tool's), or the one the setup gave.
+    support::HelpService& Help() const { return *help_; }
+    // The help window the program made; null when the setup gave the help service.
+    ui::QtHelpService* HelpWindowService() const { return helpWindow_.get(); }
     // The Tools entry that opens the tool window again after it was closed.
     QAction* ToolWindowEntry() const { return toolWindowEntry_; }
     // View > Live, also on the toolbar: while checked the tool's controls follow the running
@@ -122,6 +135,7 @@ class HostWindow : public QMainWindow {
     QMenu* vimoMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QAction* toolWindowEntry_ = nullptr;
+    QAction* helpEntry_ = nullptr;
     QAction* liveEntry_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QAction* simulatorTool_ = nullptr;
@@ -134,6 +148,8 @@ class HostWindow : public QMainWindow {
     QStringList recentPanels_;
 
     std::unique_ptr<support::MessageService> hostMessages_;
+    std::unique_ptr<ui::QtHelpService> helpWindow_;
+    support::HelpService* help_ = nullptr;
     // The services of the live instance, owned here so that they outlive it.
     std::unique_ptr<support::MessageService> messages_;
     std::unique_ptr<ui::QtFileDialogService> fileDialogs_;

@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "host_window.h"
+#include "vimo/support/help.h"
 #include "vimo/support/log.h"
 #include "vimo/support/version.h"
 
@@ -34,10 +35,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", missing.c_str());
         return 1;
     }
+    const vimo::support::HelpLocation help = vimo::support::LocateHelp(line.helpFolder);
+    if (const std::string missing = vimo::app::MissingHelpText(help); !missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName("vimo");
     vimo::app::HostSetup setup;
     setup.workspacePath = vimo::app::DefaultWorkspacePath();
+    if (help.found) {
+        setup.helpFolder = help.folder;
+    }
     vimo::app::HostWindow window(std::move(setup));
     window.show();
     if (window.StartTool() && line.panelPath) {

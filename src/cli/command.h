@@ -121,6 +121,7 @@ int UsageError(std::string_view command, const std::string& message);
 extern const CommandSpec kNewCommand;
 extern const CommandSpec kDumpCommand;
 extern const CommandSpec kPackCommand;
+extern const CommandSpec kHelpPathCommand;
 extern const CommandSpec kSimSymbolsCommand;
 extern const CommandSpec kSimRunCommand;
 extern const CommandSpec kSimSessionCommand;

@@ -2,12 +2,13 @@
 
 #include "command.h"
 #include "help_text.h"
+#include "vimo/support/help.h"
 
 namespace vimo::cli {
 namespace {
 
 constexpr const CommandSpec* kCommands[] = {
-    &kNewCommand,        &kDumpCommand,   &kPackCommand,
+    &kNewCommand,        &kDumpCommand,   &kPackCommand,       &kHelpPathCommand,
     &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand,
 };
 
@@ -313,6 +314,8 @@ void PrintProgramHelp(std::FILE* out) {
         .append(TermLine("VIMO_LOG_HEADER",
                          "the first line of a new log file (default: \"VIMO - Vimolux error "
                          "log\")"))
+        .append(TermLine(support::kHelpFolderVariable,
+                         "the folder of the help pages (see 'vimo-cli help-path')"))
         .append("\n")
         .append(Wrap(kExitStatus, 0));
     std::fputs(text.c_str(), out);

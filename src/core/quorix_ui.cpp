@@ -162,6 +162,7 @@ void CQUORIXUI::CreatePanes() {
     PaneContext context;
     context.site = site_.lock();
     context.messages = services_.messages;
+    context.help = services_.help;
     context.remoteLink = remoteLink_;
     context.setConfigModified = [] { SetConfigModified(); };
     std::weak_ptr<CQUORIXUI> self = weak_from_this();
@@ -354,6 +355,9 @@ support::HResult CQUORIXUI::OnMenuCommand(std::shared_ptr<host::IMenu> menu, std
             if (!checked) {
                 SwitchView(kViewTabbed);
             }
+            break;
+        case kMenuHelp:
+            ShowToolWindowHelp();
             break;
         case kMenuRemoteCommunication:
             // The settings dialog belongs to the window; afterwards the link is looked at again.

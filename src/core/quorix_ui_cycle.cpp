@@ -453,8 +453,17 @@ void CQUORIXUI::OnCommand(int buttonId) {
         case kButtonViewToggle:
             SwitchView(window_.ViewMode() == kViewTabbed ? kViewTiled : kViewTabbed);
             break;
+        case kButtonHelp:
+            ShowToolWindowHelp();
+            break;
         default:
             break;
+    }
+}
+
+void CQUORIXUI::ShowToolWindowHelp() {
+    if (services_.help != nullptr) {
+        services_.help->ShowHelp(window_.HelpTopic());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "vimo/core/tool_window_state.h"
 
+#include "vimo/support/help.h"
+
 namespace vimo::core {
 namespace {
 
@@ -106,6 +108,18 @@ void ToolWindowState::SetViewMode(std::uint32_t mode, const WorkspaceBlock& work
 void ToolWindowState::SelectTab(std::uint32_t tab) {
     selectedTab_ = tab;
     Changed();
+}
+
+int ToolWindowState::HelpTopic() const {
+    if (viewMode_ != kViewTiled) {
+        if (selectedTab_ == 1) {
+            return support::kHelpInputPane;
+        }
+        if (selectedTab_ == 2) {
+            return support::kHelpViewPane;
+        }
+    }
+    return support::kHelpToolWindow;
 }
 
 std::int32_t ToolWindowState::SplitterPosition(int which) const {

@@ -129,12 +129,20 @@ std::string FormatMessageLogLine(const std::string& caption, const std::string& 
     return CapLine(TimeText(localTime) + " message " + Quoted(caption) + " " + Quoted(text) + "\n");
 }
 
+std::string FormatNoticeLogLine(const std::string& text, const std::tm& localTime) {
+    return CapLine(TimeText(localTime) + " notice " + Quoted(text) + "\n");
+}
+
 void WriteLog(const XLogged& error) {
     AppendLine([&](const std::tm& local) { return FormatLogLine(error, local); });
 }
 
 void WriteMessageLog(const std::string& caption, const std::string& text) {
     AppendLine([&](const std::tm& local) { return FormatMessageLogLine(caption, text, local); });
+}
+
+void WriteNoticeLog(const std::string& text) {
+    AppendLine([&](const std::tm& local) { return FormatNoticeLogLine(text, local); });
 }
 
 }  // namespace vimo::support

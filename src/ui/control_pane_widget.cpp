@@ -304,25 +304,26 @@ void ControlPaneWidget::RunSheet(controls::ColumnKind kind, std::uint32_t number
     sheetOpen_ = true;
     if (kind == controls::ColumnKind::Slider) {
         RunPages<SliderPropertyPage, controls::SliderPropertyPageModel>(
-            number, &controls::ControlPane::SliderSheetCopies, &controls::ControlPane::SliderView,
-            &controls::ControlPane::ApplySliderSheet);
+            number, support::kHelpSliderProperties, &controls::ControlPane::SliderSheetCopies,
+            &controls::ControlPane::SliderView, &controls::ControlPane::ApplySliderSheet);
     } else {
         RunPages<BooleanPropertyPage, controls::BooleanPropertyPageModel>(
-            number, &controls::ControlPane::BooleanSheetCopies, &controls::ControlPane::BooleanView,
-            &controls::ControlPane::ApplyBooleanSheet);
+            number, support::kHelpBooleanProperties, &controls::ControlPane::BooleanSheetCopies,
+            &controls::ControlPane::BooleanView, &controls::ControlPane::ApplyBooleanSheet);
     }
     sheetOpen_ = false;
 }
 
 template <class Page, class Model, class Settings, class View>
 void ControlPaneWidget::RunPages(
-    std::uint32_t number, std::vector<Settings> (controls::ControlPane::*copiesOf)() const,
+    std::uint32_t number, int helpTopic,
+    std::vector<Settings> (controls::ControlPane::*copiesOf)() const,
     View (controls::ControlPane::*viewOf)(std::uint32_t) const,
     void (controls::ControlPane::*apply)(const std::vector<Settings>&)) {
     const target::MemoryLimits limits =
         services_.memoryLimits ? services_.memoryLimits() : target::MemoryLimits{};
     std::vector<std::unique_ptr<Model>> models;
-    PropertySheet sheet(Text(text::kSheetCaption), this);
+    PropertySheet sheet(Text(text::kSheetCaption), helpTopic, services_.help, this);
     int shown = 0;
     for (Settings copy : (pane_->*copiesOf)()) {
         copy.memory = limits;

@@ -1,13 +1,15 @@
 #include "vimo/ui/property_sheet.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vimo::ui {
 
-PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
-    : QDialog(parent), tabs_(new QTabWidget(this)) {
+PropertySheet::PropertySheet(const QString& caption, int helpTopic, support::HelpService* help,
+                             QWidget* parent)
+    : QDialog(parent), tabs_(new QTabWidget(this)), helpTopic_(helpTopic), help_(help) {
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_);
@@ -19,7 +21,21 @@ PropertySheet::PropertySheet(const QString& caption, QWidget* parent)
         outcome_ = Outcome::kCancelled;
         reject();
     });
-    connect(buttons, &QDialogButtonBox::helpRequested, this, &PropertySheet::HelpRequested);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, &PropertySheet::ShowHelp);
+}
+
+void PropertySheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelp();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void PropertySheet::ShowHelp() {
+    if (help_ != nullptr) {
+        help_->ShowHelp(helpTopic_);
+    }
 }
 
 void PropertySheet::AddPage(QWidget* page, const QString& title, ApplyPage apply) {

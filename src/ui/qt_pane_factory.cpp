@@ -34,6 +34,7 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
         if (widget != nullptr) {
             ControlPaneWidget::Services services;
             services.messages = context.messages;
+            services.help = context.help;
             services.symbols = &pageSymbols_;
             services.memoryLimits = [this] { return DataMemoryLimits(); };
             widget->SetPane(&Pane(), std::move(services));

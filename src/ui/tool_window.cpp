@@ -226,9 +226,6 @@ void ToolWindow::Press(int id) {
     if (tool_ == nullptr) {
         return;
     }
-    if (id == core::kButtonHelp) {
-        emit HelpRequested();
-    }
     tool_->OnCommand(id);
     if (tool_ == nullptr) {
         return;

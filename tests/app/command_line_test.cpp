@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,42 @@ TEST(CommandLine, HelpExplainsTheLogVariables) {
     const std::string usage = UsageText();
     EXPECT_NE(usage.find("\n  VIMO_LOG "), std::string::npos) << usage;
     EXPECT_NE(usage.find("\n  VIMO_LOG_HEADER "), std::string::npos) << usage;
+}
+
+TEST(CommandLine, HelpDirNamesTheHelpFolder) {
+    struct Case {
+        std::vector<std::string> arguments;
+        CommandLine::Action action;
+        std::optional<std::filesystem::path> folder;
+        std::optional<std::string> panel;
+    };
+    const Case cases[] = {
+        {{"--help-dir", "/opt/help", "p.vimo"}, CommandLine::Action::kStart, "/opt/help", "p.vimo"},
+        {{"--help-dir=/opt/help"}, CommandLine::Action::kStart, "/opt/help", std::nullopt},
+        {{"p.vimo"}, CommandLine::Action::kStart, std::nullopt, "p.vimo"},
+        {{"--help-dir"}, CommandLine::Action::kError, std::nullopt, std::nullopt},
+        {{"--help-dir="}, CommandLine::Action::kError, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, c.action) << c.arguments[0];
+        EXPECT_EQ(line.helpFolder, c.folder) << c.arguments[0];
+        EXPECT_EQ(line.panelPath, c.panel) << c.arguments[0];
+    }
+    EXPECT_NE(UsageText().find("\n  --help-dir DIR "), std::string::npos);
+    EXPECT_NE(UsageText().find("\n  VIMO_HELP_DIR "), std::string::npos);
+}
+
+// A folder the user named but that is not there is worth a warning at start; missing shipped
+// pages are only logged.
+TEST(CommandLine, AMissingHelpFolderTheUserNamedIsWarnedAbout) {
+    using Source = support::HelpLocation::Source;
+    EXPECT_EQ(MissingHelpText({"/x", Source::kCommandLine, false}),
+              "vimo: the help folder /x (--help-dir) is not there; Help shows nothing");
+    EXPECT_EQ(MissingHelpText({"/x", Source::kEnvironment, false}),
+              "vimo: the help folder /x (VIMO_HELP_DIR) is not there; Help shows nothing");
+    EXPECT_EQ(MissingHelpText({"/x", Source::kCommandLine, true}), "");
+    EXPECT_EQ(MissingHelpText({"/x", Source::kShipped, false}), "");
 }
 
 const char* NoEnvironment(const char*) {

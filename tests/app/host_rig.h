@@ -9,12 +9,14 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host_window.h"
 #include "vimo/backends/sim/clock.h"
 #include "vimo/controls/control_pane.h"
+#include "vimo/fakes/recording_help_service.h"
 #include "vimo/host/symbol_services.h"
 #include "vimo/support/stepped_scheduler.h"
 #include "vimo/ui/qt_message_service.h"
@@ -74,6 +76,11 @@ class HostRig {
         setup.makeMessages = [this](QWidget* owner) {
             return std::make_unique<ScriptedQtMessages>(owner, boxes);
         };
+        if (helpWindow) {
+            setup.helpFolder = helpFolder;
+        } else {
+            setup.help = &help;
+        }
         window = std::make_unique<HostWindow>(std::move(setup));
         window->show();
         return *window;
@@ -108,6 +115,11 @@ class HostRig {
         std::make_shared<backends::sim::ManualClock>();
     support::SteppedScheduler scheduler;
     AskedBoxes boxes;
+    // The help topics asked for, unless the test set helpWindow before Open: then the program's
+    // help window shows the pages of helpFolder.
+    fakes::RecordingHelpService help;
+    bool helpWindow = false;
+    std::optional<std::filesystem::path> helpFolder;
     std::unique_ptr<HostWindow> window;
 
   private:

@@ -61,6 +61,8 @@ TEST(CliUsage, EveryCommandsHelpExplainsEachOfItsOptions) {
          {"Usage: vimo-cli pack [--force] FILE.json -o FILE.vimo\n", "\n  FILE.json ",
           "\n  -o, --output FILE.vimo ", "\n  -f, --force ",
           "without --force an existing FILE.vimo is refused"}},
+        {"help-path",
+         {"Usage: vimo-cli help-path [--topic ID]\n", "\n      --topic ID ", "VIMO_HELP_DIR"}},
         {"sim", {"Usage: vimo-cli sim COMMAND", "\n  symbols ", "\n  run ", "\n  session "}},
         {"sim symbols",
          {"Usage: vimo-cli sim symbols ", "\n      --tree[=KIND] ",
@@ -99,8 +101,9 @@ TEST(CliUsage, TheProgramsHelpGivesEachCommandALineOfItsOwnWithin80Columns) {
     EXPECT_EQ(help.err, "");
     ExpectNoLineWiderThan80(help.out);
     const std::vector<std::string> lines = Lines(help.out);
-    for (const char* start : {"  new ", "  dump ", "  pack ", "  sim symbols ", "  sim run ",
-                              "  sim session ", "  -h, --help ", "  -V, --version "}) {
+    for (const char* start :
+         {"  new ", "  dump ", "  pack ", "  help-path ", "  sim symbols ", "  sim run ",
+          "  sim session ", "  -h, --help ", "  -V, --version "}) {
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) { return line.starts_with(start); }),
                   1)

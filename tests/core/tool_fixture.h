@@ -7,6 +7,7 @@
 #include "vimo/core/quorix_ui.h"
 #include "vimo/fakes/counting_wait_cursor.h"
 #include "vimo/fakes/fake_tool_host.h"
+#include "vimo/fakes/recording_help_service.h"
 #include "vimo/fakes/recording_panes.h"
 #include "vimo/fakes/scripted_file_dialog_service.h"
 #include "vimo/fakes/scripted_message_service.h"
@@ -41,6 +42,7 @@ class ToolFixture : public ::testing::Test {
         services.fileDialogs = &dialogs;
         services.scheduler = &scheduler;
         services.waitCursor = &cursor;
+        services.help = &help;
         services.panes = panes;
         services.createRemoteLink = [this] { return remoteLink; };
         return services;
@@ -77,6 +79,7 @@ class ToolFixture : public ::testing::Test {
     fakes::FakeToolHost host;
     fakes::ScriptedMessageService messages;
     fakes::ScriptedFileDialogService dialogs;
+    fakes::RecordingHelpService help;
     support::SteppedScheduler scheduler{support::SteppedScheduler::History::Kept};
     fakes::CountingWaitCursor cursor;
     std::shared_ptr<fakes::RecordingPaneFactory> panes =

@@ -16,8 +16,9 @@ class ConfigFile;
 }
 
 namespace vimo::support {
+class HelpService;
 class MessageService;
-}
+}  // namespace vimo::support
 
 namespace vimo::core {
 
@@ -122,6 +123,8 @@ class ViewPaneOperations : public PaneOperations {
 struct PaneContext {
     std::shared_ptr<host::IHostSite> site;
     support::MessageService* messages = nullptr;
+    // Opens the help topics of the pane's sheets; null: no help.
+    support::HelpService* help = nullptr;
     // The remote link of the plug-in object; null when the program has none.
     std::shared_ptr<RemoteLinkPort> remoteLink;
     // Sets the process-wide "configuration modified" flag.

@@ -30,6 +30,7 @@
 #include "vimo/host/tool_window.h"
 #include "vimo/host/workspace_storage.h"
 #include "vimo/support/file_dialog_service.h"
+#include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/support/scheduler.h"
 #include "vimo/support/wait_cursor.h"
@@ -37,12 +38,14 @@
 namespace vimo::core {
 
 // The user-interface services and the parts the program chooses for the plug-in object. The
-// services must outlive the object; wait cursor and panes may be missing.
+// services must outlive the object; wait cursor, help and panes may be missing.
 struct ToolServices {
     support::MessageService* messages = nullptr;
     support::FileDialogService* fileDialogs = nullptr;
     support::Scheduler* scheduler = nullptr;
     support::WaitCursor* waitCursor = nullptr;
+    // Opens help topics; null: the tool has no help.
+    support::HelpService* help = nullptr;
     std::shared_ptr<PaneFactory> panes;
     // Makes the serial link; empty or returning null: the program has no link.
     std::function<std::shared_ptr<RemoteLinkPort>()> createRemoteLink;
@@ -116,6 +119,8 @@ class CQUORIXUI final : public host::IToolPlugin,
     // The run-time change callback of the control pane: 254 "Halt, Reset, Write, Run", 255
     // "Halt, Write, Run", 1 after every halt. True for these three, false for any other.
     bool RuntimeChangeStep(int step);
+    // Help for what the tool window shows (button 206, the "Help" menu item, F1).
+    void ShowToolWindowHelp();
 
     // The host's "Live" toggle: while on, the controls follow the running program through
     // real-time reads (LiveReader). Off at creation; the host remembers it, never the panel.

@@ -83,6 +83,9 @@ class ToolWindowState {
     // The user picked a tab.
     void SelectTab(std::uint32_t tab);
     std::uint32_t SelectedTab() const { return selectedTab_; }
+    // The help topic of what the window shows: the tool window's (also for the first tab and the
+    // tiled view), the input pane's on the second tab, the view pane's on the third.
+    int HelpTopic() const;
     std::int32_t SplitterPosition(int which) const;
     void SetSplitterPosition(int which, std::int32_t position);
     void SetScrollPosition(std::int32_t horizontal, std::int32_t vertical);

@@ -42,4 +42,11 @@ std::string FormatMessageLogLine(const std::string& caption, const std::string& 
 // user was told (and, in a program without a display, what nobody saw).
 void WriteMessageLog(const std::string& caption, const std::string& text);
 
+// The line written for something the program did not do and told nobody about (a help page it
+// could not show): time, "notice" and the text in double quotes, with its trailing newline.
+std::string FormatNoticeLogLine(const std::string& text, const std::tm& localTime);
+
+// Appends one notice line when the log is enabled.
+void WriteNoticeLog(const std::string& text);
+
 }  // namespace vimo::support

@@ -14,6 +14,7 @@
 
 #include "vimo/controls/control_pane.h"
 #include "vimo/controls/slider_property_page_model.h"
+#include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/target/binding_settings.h"
 #include "vimo/ui/slider_widget.h"
@@ -41,6 +42,8 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
         controls::PageSymbolSource* symbols = nullptr;
         // The data memory's limits for the property pages' address checks.
         std::function<target::MemoryLimits()> memoryLimits;
+        // Opens the sheets' help topics; null: their Help does nothing.
+        support::HelpService* help = nullptr;
     };
 
     explicit ControlPaneWidget(QWidget* parent = nullptr);
@@ -86,11 +89,11 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
 
     void ShowColumn(controls::ColumnKind kind, std::uint32_t number);
     void RunSheet(controls::ColumnKind kind, std::uint32_t number);
-    // The property sheet of one kind of column: a page for each of the pane's copies, the
-    // clicked column's shown first; the copies the sheet took (all after OK, those up to the
-    // page that closed it after a failed check) go back to the pane.
+    // The property sheet of one kind of column (its help topic): a page for each of the pane's
+    // copies, the clicked column's shown first; the copies the sheet took (all after OK, those up
+    // to the page that closed it after a failed check) go back to the pane.
     template <class Page, class Model, class Settings, class View>
-    void RunPages(std::uint32_t number,
+    void RunPages(std::uint32_t number, int helpTopic,
                   std::vector<Settings> (controls::ControlPane::*copiesOf)() const,
                   View (controls::ControlPane::*viewOf)(std::uint32_t) const,
                   void (controls::ControlPane::*apply)(const std::vector<Settings>&));

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "vimo/controls/slider_property_page_model.h"
+#include "vimo/support/help.h"
 
 namespace vimo::ui {
 
-// A property sheet: pages on tabs with OK, Cancel and Help. OK runs each page's checks in page
-// order; a page whose user chose to correct keeps the sheet open on that page, a page whose user
-// cancelled after a failed check closes it. GUI thread only.
+// A property sheet: pages on tabs with OK, Cancel and Help. Help and F1 open the sheet's help
+// topic (nothing without a help service). OK runs each page's checks in page order; a page whose
+// user chose to correct keeps the sheet open on that page, a page whose user cancelled after a
+// failed check closes it. GUI thread only.
 class PropertySheet : public QDialog {
     Q_OBJECT
 
@@ -26,7 +28,8 @@ class PropertySheet : public QDialog {
         kClosedAfterFailure  // Cancel after a failed check: pages up to LastPage() are taken
     };
 
-    PropertySheet(const QString& caption, QWidget* parent = nullptr);
+    PropertySheet(const QString& caption, int helpTopic, support::HelpService* help,
+                  QWidget* parent = nullptr);
 
     void AddPage(QWidget* page, const QString& title, ApplyPage apply);
     void ShowPage(int index);
@@ -37,12 +40,17 @@ class PropertySheet : public QDialog {
     Outcome Result() const { return outcome_; }
     // The page that closed the sheet after a failure (or the last page when accepted).
     int LastPage() const { return lastPage_; }
+    int HelpTopic() const { return helpTopic_; }
 
-  signals:
-    void HelpRequested();
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void ShowHelp();
+
     QTabWidget* tabs_;
+    int helpTopic_;
+    support::HelpService* help_;
     std::vector<ApplyPage> pages_;
     Outcome outcome_ = Outcome::kCancelled;
     int lastPage_ = -1;

@@ -64,7 +64,6 @@ class ToolWindow : public QWidget {
   signals:
     // The tool closed its window (Exit): the host ends the instance.
     void Closed();
-    void HelpRequested();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
