@@ -83,6 +83,12 @@ std::shared_ptr<host::IToolWindow> WindowOf(const std::shared_ptr<core::CQUORIXU
 
 }  // namespace
 
+QString AboutText() {
+    const std::string version = support::ProgramVersionText();
+    return Text(text::kAboutText, version) + "\n\n" +
+           Text(text::kVersionNumber, std::to_string(support::VersionNumber(version)));
+}
+
 std::filesystem::path DefaultWorkspacePath() {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return std::filesystem::path(config.toStdString()) / "vimo" / "workspace.vimows";
@@ -368,13 +374,8 @@ void HostWindow::BuildMenus() {
     QMenu* help = menuBar()->addMenu(Text(text::kHelp));
     helpEntry_ = help->addAction(Text(text::kVimoHelp), this,
                                  [this] { help_->ShowHelp(support::kHelpToolWindow); });
-    help->addAction(Text(text::kAbout), this, [this] {
-        const std::string version = support::ProgramVersionText();
-        QMessageBox::about(
-            this, windowTitle(),
-            Text(text::kAboutText, version) + "\n\n" +
-                Text(text::kVersionNumber, std::to_string(support::VersionNumber(version))));
-    });
+    help->addAction(Text(text::kAbout), this,
+                    [this] { QMessageBox::about(this, windowTitle(), AboutText()); });
 }
 
 void HostWindow::RebuildVimoMenu() {

@@ -163,6 +163,9 @@ class HostWindow : public QMainWindow {
     bool quitting_ = false;
 };
 
+// What Help > About says: the program, its version text and its version number.
+QString AboutText();
+
 // The workspace file in the user's configuration directory: $XDG_CONFIG_HOME/vimo (default
 // ~/.config/vimo)/workspace.vimows.
 std::filesystem::path DefaultWorkspacePath();

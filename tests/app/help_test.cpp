@@ -131,5 +131,11 @@ TEST(Help, WithoutHelpPagesNothingIsShownAndNothingIsAskedButTheLogSaysSo) {
     std::filesystem::remove(log);
 }
 
+TEST(Help, AboutGivesTheVersionTextAndNumber) {
+    const QString about = AboutText();
+    EXPECT_TRUE(about.startsWith("VIMO V1.10.0.5\n")) << about.toStdString();
+    EXPECT_TRUE(about.endsWith("\n\nVersion number: 2005")) << about.toStdString();
+}
+
 }  // namespace
 }  // namespace vimo::app
