@@ -25,8 +25,9 @@ if(NOT help_in_build_tree)
   message(FATAL_ERROR
           "CMAKE_INSTALL_BINDIR '${CMAKE_INSTALL_BINDIR}' and CMAKE_INSTALL_DATADIR "
           "'${CMAKE_INSTALL_DATADIR}' put the help pages at '${VIMO_HELP_RELATIVE_DIR}' from "
-          "the programs, which leads out of the build tree from its bin folder; use a "
-          "CMAKE_INSTALL_BINDIR one level deep (such as bin).")
+          "the programs, which leads out of the build tree from its bin folder, so the build "
+          "tree cannot mirror the installed layout; give CMAKE_INSTALL_BINDIR the depth of "
+          "CMAKE_INSTALL_DATADIR (as bin and share have).")
 endif()
 
 # The build copies the help pages on every build, adding, changing and removing files, so a
@@ -73,10 +74,11 @@ macro(vimo_add_install_rules)
     list(APPEND icon_pngs ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
+  string(JOIN " " icon_sizes_text ${VIMO_ICON_SIZES})
   add_custom_command(OUTPUT ${icon_pngs}
                      COMMAND vimo_render_icon ${icon_source} ${icon_arguments}
                      DEPENDS vimo_render_icon ${icon_source}
-                     COMMENT "Rendering the icon at ${VIMO_ICON_SIZES} pixels" VERBATIM)
+                     COMMENT "Rendering the icon at ${icon_sizes_text} pixels" VERBATIM)
   add_custom_target(vimo_icons ALL DEPENDS ${icon_pngs})
 
   set(CPACK_PACKAGE_NAME vimo)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cpack -G DEB` on the build tree makes vimo_1.10.0.5_<arch>.deb, which depends on the run-time
 # libraries the programs link (never on a -dev package) and holds exactly what `cmake --install`
-# installs.
+# installs. apt accepts it on this machine (a simulated install, so no root is needed).
 # Usage: deb_test.sh CMAKE CPACK BUILD_DIR
 set -euo pipefail
 cmake=$1
@@ -11,8 +11,8 @@ source "$(dirname "$0")/install_lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-if ! "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
-then
+# As a user runs it: in the build folder, which holds CPackConfig.cmake.
+if ! (cd "$build_dir" && "$cpack" -G DEB -B "$work/out") >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
     fail "cpack -G DEB failed"
 fi
@@ -36,3 +36,9 @@ dpkg-deb -x "$deb" "$work/data"
 [[ $(ls -A "$work/data") == usr ]] || fail "the package installs outside /usr: $(ls -A "$work/data")"
 diff <(files_under "$work/prefix") <(files_under "$work/data/usr") >&2 ||
     fail "the package holds other files than cmake --install installs (< install, > package)"
+
+apt-get install -s "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt refuses the package"; }
+grep -q '^Inst vimo (1\.10\.0\.5' "$work/apt.log" || {
+    cat "$work/apt.log" >&2
+    fail "apt would not install the package"
+}
