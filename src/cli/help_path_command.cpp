@@ -44,11 +44,13 @@ int Run(const Arguments& args) {
     }
     std::filesystem::path shown = help.folder;
     if (topic != nullptr) {
-        shown /= topic->page;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(shown, error)) {
-            return Fail("help-path", "topic " + *topicText + ": " + shown.string() + " is missing");
+        const std::optional<std::filesystem::path> page =
+            support::HelpPages(help.folder).PageOf(topic->contextId);
+        if (!page) {
+            return Fail("help-path", "topic " + *topicText + ": " +
+                                         (help.folder / topic->page).string() + " is missing");
         }
+        shown = *page;
     }
     std::printf("%s\n", shown.c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;

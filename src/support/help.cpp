@@ -1,5 +1,6 @@
 #include "vimo/support/help.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <system_error>
@@ -68,29 +69,23 @@ std::filesystem::path RunningExecutable() {
 HelpPages::HelpPages(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {}
 
 std::optional<std::filesystem::path> HelpPages::PageOf(int contextId) const {
-    for (const HelpTopic& topic : kTopics) {
-        if (topic.contextId == contextId) {
-            return Existing(topic.page, contextId);
-        }
-    }
-    WriteNoticeLog("help topic " + std::to_string(contextId) + " has no page");
-    return std::nullopt;
-}
-
-std::optional<std::filesystem::path> HelpPages::Contents() const {
-    return Existing(kHelpContentsPage, 0);
-}
-
-std::optional<std::filesystem::path> HelpPages::Existing(const char* page, int contextId) const {
-    const std::string topic = contextId != 0 ? " (topic " + std::to_string(contextId) + ")" : "";
-    if (!folder_) {
-        WriteNoticeLog("no help folder: help page " + std::string(page) + topic + " not shown");
+    const auto topic =
+        std::find_if(kTopics.begin(), kTopics.end(),
+                     [contextId](const HelpTopic& t) { return t.contextId == contextId; });
+    const std::string id = std::to_string(contextId);
+    if (topic == kTopics.end()) {
+        WriteNoticeLog("help topic " + id + " has no page");
         return std::nullopt;
     }
-    std::filesystem::path path = *folder_ / page;
+    if (!folder_) {
+        WriteNoticeLog("no help folder: help page " + std::string(topic->page) + " (topic " + id +
+                       ") not shown");
+        return std::nullopt;
+    }
+    std::filesystem::path path = *folder_ / topic->page;
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        WriteNoticeLog("help page " + path.string() + topic + " not found");
+        WriteNoticeLog("help page " + path.string() + " (topic " + id + ") not found");
         return std::nullopt;
     }
     return path;

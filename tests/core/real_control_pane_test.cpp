@@ -13,54 +13,28 @@
 #include <vector>
 
 #include "sim_sliders.h"
-#include "vimo/backends/host/host_session.h"
-#include "vimo/backends/sim/simulator.h"
+#include "simulated_tool_test.h"
 #include "vimo/config/file_access.h"
 #include "vimo/config/panel_index.h"
 #include "vimo/controls/slider_settings.h"
-#include "vimo/core/component_entry.h"
-#include "vimo/core/quorix_ui.h"
-#include "vimo/core/standard_panes.h"
-#include "vimo/fakes/counting_wait_cursor.h"
-#include "vimo/fakes/scripted_file_dialog_service.h"
-#include "vimo/fakes/scripted_message_service.h"
 #include "vimo/records/record_layout.h"
-#include "vimo/support/stepped_scheduler.h"
 
 namespace vimo::core {
 namespace {
 
 namespace fs = std::filesystem;
-namespace sim = backends::sim;
 
-class RealControlPaneTest : public ::testing::Test {
+class RealControlPaneTest : public SimulatedToolTest<ProgramPaneFactory> {
   protected:
-    RealControlPaneTest() : simulator({}, clock, session.Dispatch()) {
-        session.AttachDebugger(simulator.DebuggerServices(), simulator.ProjectServices());
-        const auto entry = QuorixComponentEntry([this] {
-            ToolServices services;
-            services.messages = &messages;
-            services.fileDialogs = &dialogs;
-            services.scheduler = &scheduler;
-            services.waitCursor = &cursor;
-            services.panes = std::make_shared<StandardPaneFactory>();
-            return services;
-        });
-        registry.Register(entry.versionIndependentProgId, entry.create);
-    }
-
     void SetUp() override {
         char pattern[] = "/tmp/vimo-real-pane-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
-        ASSERT_EQ(session.LoadTool(registry.Create("QUORIX.CoQUORIXUI")), support::S_OK);
-        tool = std::dynamic_pointer_cast<CQUORIXUI>(session.Tool());
-        ASSERT_NE(tool, nullptr);
-        control = dynamic_cast<ControlPaneAdapter*>(tool->Panes().control.get());
-        ASSERT_NE(control, nullptr) << "the factory's control pane";
+        SimulatedToolTest::SetUp();
+        control = panes->control.get();
     }
     void TearDown() override {
-        session.UnloadTool(true);
+        SimulatedToolTest::TearDown();
         fs::remove_all(folder);
     }
 
@@ -92,15 +66,7 @@ class RealControlPaneTest : public ::testing::Test {
     // Presses a toolbar button and lets ms of the target's and the window's time pass.
     void Press(int button, int ms = 5) {
         tool->OnCommand(button);
-        for (int i = 0; i < ms; ++i) {
-            clock->Advance(std::chrono::milliseconds(1));
-            simulator.Poll();
-            session.Events().Settle();
-            scheduler.RunPosted();
-            scheduler.Advance(std::chrono::milliseconds(1));
-            session.Events().Settle();
-            scheduler.RunPosted();
-        }
+        Step(ms);
     }
 
     // Slider n's record in the panel file at path, as the file holds it.
@@ -124,15 +90,6 @@ class RealControlPaneTest : public ::testing::Test {
     }
 
     fs::path folder;
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
-    backends::host::HostSession session;
-    sim::Simulator simulator;
-    backends::host::ToolRegistry registry;
-    fakes::ScriptedMessageService messages;
-    fakes::ScriptedFileDialogService dialogs;
-    support::SteppedScheduler scheduler;
-    fakes::CountingWaitCursor cursor;
-    std::shared_ptr<CQUORIXUI> tool;
     ControlPaneAdapter* control = nullptr;
 };
 

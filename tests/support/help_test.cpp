@@ -103,7 +103,7 @@ TEST(ShippedHelpPages, EveryTopicTheProgramOpensHasAPage) {
     for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1009, 1010, 1011}) {
         EXPECT_TRUE(pages.PageOf(id)) << "topic " << id;
     }
-    EXPECT_TRUE(pages.Contents());
+    EXPECT_TRUE(fs::is_regular_file(ShippedPages() / kHelpContentsPage));
     for (const HelpTopic& topic : HelpTopics()) {
         EXPECT_TRUE(pages.PageOf(topic.contextId)) << topic.page;
     }

@@ -58,12 +58,9 @@ class HelpPages {
     explicit HelpPages(std::optional<std::filesystem::path> folder);
 
     std::optional<std::filesystem::path> PageOf(int contextId) const;
-    std::optional<std::filesystem::path> Contents() const;
     const std::optional<std::filesystem::path>& Folder() const { return folder_; }
 
   private:
-    std::optional<std::filesystem::path> Existing(const char* page, int contextId) const;
-
     std::optional<std::filesystem::path> folder_;
 };
 
