@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "vimo/backends/host/host_session.h"
-#include "vimo/backends/sim/clock.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/core/tool_window_state.h"
+#include "vimo/support/clock.h"
 #include "vimo/support/message_service.h"
 #include "vimo/support/stepped_scheduler.h"
 
@@ -114,7 +114,8 @@ struct LiveSession {
     }
 
     vimo::backends::host::HostSession session;
-    std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
+    std::shared_ptr<vimo::support::SteadyClock> clock =
+        std::make_shared<vimo::support::SteadyClock>();
     sim::Simulator simulator;
     sim::RealTimePacer pacer;
     QuietMessages messages;

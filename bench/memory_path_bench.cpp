@@ -31,7 +31,8 @@ struct RunningTarget {
     }
 
     vimo::backends::host::HostSession session;
-    std::shared_ptr<sim::SteadyClock> clock = std::make_shared<sim::SteadyClock>();
+    std::shared_ptr<vimo::support::SteadyClock> clock =
+        std::make_shared<vimo::support::SteadyClock>();
     sim::Simulator sim;
     sim::RealTimePacer pacer;
     std::shared_ptr<vh::IMemory> memory;
@@ -98,7 +99,7 @@ class CountingReceiver final : public vh::ITriggerReceiver {
 void BM_DataCaptureEvents(benchmark::State& state) {
     constexpr std::uint8_t kChannels = 4;
     vimo::backends::host::HostSession session;
-    auto clock = std::make_shared<sim::ManualClock>();
+    auto clock = std::make_shared<vimo::support::ManualClock>();
     sim::SimulatorConfig config;
     config.debugTool = sim::DebugToolKind::Probe;
     config.captureEventTicks = 1;

@@ -7,17 +7,18 @@
 #include <memory>
 #include <optional>
 
-#include "vimo/backends/sim/clock.h"
+#include "vimo/backends/common/device_profile.h"
+#include "vimo/backends/common/program_image.h"
 #include "vimo/backends/sim/demo_program.h"
-#include "vimo/backends/sim/device_profile.h"
-#include "vimo/backends/sim/program_image.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/host/event_dispatch.h"
+#include "vimo/support/clock.h"
 #include "vimo/target/symbol_catalogue.h"
 
 namespace {
 
 namespace sim = vimo::backends::sim;
+namespace common = vimo::backends::common;
 namespace tc = vimo::host::type_code;
 
 class DroppingDispatch final : public vimo::host::IEventDispatch {
@@ -28,40 +29,40 @@ class DroppingDispatch final : public vimo::host::IEventDispatch {
 
 // 1000 scalars, 40 arrays of 50 structures of four members, 10 int[16][16] matrices: about
 // 14000 tree items in the demo device's 28 KiB of globals.
-sim::ProgramImage LargeProgram() {
-    sim::ImageBuilder b("large", 0x1000, 2);
-    const sim::StructDecl sample = sim::StructBuilder("sample", false, 2)
-                                       .Field("time", sim::ScalarType(tc::kUnsignedLong, 4))
-                                       .Field("value", sim::ScalarType(tc::kInt, 2))
-                                       .Field("min", sim::ScalarType(tc::kInt, 2))
-                                       .Field("max", sim::ScalarType(tc::kInt, 2))
-                                       .Build();
+common::ProgramImage LargeProgram() {
+    common::ImageBuilder b("large", 0x1000, 2);
+    const common::StructDecl sample = common::StructBuilder("sample", false, 2)
+                                          .Field("time", common::ScalarType(tc::kUnsignedLong, 4))
+                                          .Field("value", common::ScalarType(tc::kInt, 2))
+                                          .Field("min", common::ScalarType(tc::kInt, 2))
+                                          .Field("max", common::ScalarType(tc::kInt, 2))
+                                          .Build();
     b.AddStruct(sample);
     for (int i = 0; i < 1000; ++i) {
-        b.Global("scalar_" + std::to_string(i), sim::ScalarType(tc::kInt, 2));
+        b.Global("scalar_" + std::to_string(i), common::ScalarType(tc::kInt, 2));
     }
     for (int i = 0; i < 40; ++i) {
-        b.Global("log_" + std::to_string(i), sim::ArrayType(sample.Type(), {50}));
+        b.Global("log_" + std::to_string(i), common::ArrayType(sample.Type(), {50}));
     }
     for (int i = 0; i < 10; ++i) {
         b.Global("matrix_" + std::to_string(i),
-                 sim::ArrayType(sim::ScalarType(tc::kInt, 2), {16, 16}));
+                 common::ArrayType(common::ScalarType(tc::kInt, 2), {16, 16}));
     }
     return b.Build();
 }
 
 struct Rig {
-    explicit Rig(std::optional<sim::ProgramImage> program) {
+    explicit Rig(std::optional<common::ProgramImage> program) {
         sim::SimulatorConfig config;
         config.program = std::move(program);
         simulator = std::make_unique<sim::Simulator>(std::move(config),
-                                                     std::make_shared<sim::ManualClock>(),
+                                                     std::make_shared<vimo::support::ManualClock>(),
                                                      std::make_shared<DroppingDispatch>());
     }
     std::unique_ptr<sim::Simulator> simulator;
 };
 
-void FillTree(benchmark::State& state, std::optional<sim::ProgramImage> program) {
+void FillTree(benchmark::State& state, std::optional<common::ProgramImage> program) {
     Rig rig(std::move(program));
     vimo::target::SymbolCatalogue catalogue(rig.simulator->DebuggerServices(),
                                             rig.simulator->ProjectServices());

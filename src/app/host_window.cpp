@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "vimo/backends/sim/clock.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/workspace_storage.h"
+#include "vimo/support/clock.h"
 #include "vimo/support/strings.h"
 #include "vimo/support/version.h"
 
@@ -113,7 +113,7 @@ HostWindow::HostWindow(HostSetup setup, QWidget* parent)
     });
     clock_ = setup_.clock;
     if (clock_ == nullptr) {
-        clock_ = std::make_shared<backends::sim::SteadyClock>();
+        clock_ = std::make_shared<support::SteadyClock>();
     }
     simulator_ =
         std::make_unique<backends::sim::Simulator>(setup_.target, clock_, session_->Dispatch());

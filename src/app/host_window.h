@@ -37,7 +37,7 @@ struct HostSetup {
     std::filesystem::path workspacePath;
     // The target's time. Null: the steady clock, and a pacer thread polls the target in real
     // time. Given: nothing polls; the caller steps the clock and polls Target().
-    std::shared_ptr<backends::sim::Clock> clock;
+    std::shared_ptr<support::Clock> clock;
     backends::sim::SimulatorConfig target;
     // The tool's timers; null: Qt timers. Must outlive the window.
     support::Scheduler* scheduler = nullptr;
@@ -125,7 +125,7 @@ class HostWindow : public QMainWindow {
 
     HostSetup setup_;
     std::unique_ptr<backends::host::HostSession> session_;
-    std::shared_ptr<backends::sim::Clock> clock_;
+    std::shared_ptr<support::Clock> clock_;
     std::unique_ptr<backends::sim::Simulator> simulator_;
     std::unique_ptr<backends::sim::RealTimePacer> pacer_;
 

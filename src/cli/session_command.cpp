@@ -168,8 +168,7 @@ class SessionRig {
     SessionMessages messages_;
     NoFileDialogs dialogs_;
     support::SteppedScheduler scheduler_;
-    std::shared_ptr<backends::sim::ManualClock> clock_ =
-        std::make_shared<backends::sim::ManualClock>();
+    std::shared_ptr<support::ManualClock> clock_ = std::make_shared<support::ManualClock>();
     backends::host::HostSession session_;
     backends::sim::Simulator sim_;
     backends::host::ToolRegistry registry_;

@@ -10,9 +10,9 @@
 #include "command.h"
 #include "run_time.h"
 #include "symbol_tree_listing.h"
+#include "vimo/backends/common/device_profile.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/demo_program.h"
-#include "vimo/backends/sim/device_profile.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/memory.h"
@@ -82,18 +82,17 @@ class SimRig {
     }
 
     backends::host::HostSession session;
-    std::shared_ptr<backends::sim::ManualClock> clock =
-        std::make_shared<backends::sim::ManualClock>();
+    std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     backends::sim::Simulator sim;
-    backends::sim::DeviceProfile device;
+    backends::common::DeviceProfile device;
     std::shared_ptr<vh::ISymbolServices> symbols;
     std::shared_ptr<vh::IDebugTool> tool;
 
   private:
     static backends::sim::SimulatorConfig Config(const SimOptions& options) {
         backends::sim::SimulatorConfig config;
-        config.device =
-            options.segmented ? backends::sim::SegmentedDemoDevice() : backends::sim::DemoDevice();
+        config.device = options.segmented ? backends::common::SegmentedDemoDevice()
+                                          : backends::common::DemoDevice();
         config.program =
             backends::sim::MakeDemoProgram(options.relinked ? backends::sim::DemoBuild::Relinked
                                                             : backends::sim::DemoBuild::Standard);

@@ -133,7 +133,7 @@ TEST(ControlPaneWidget, AnOpenPageFollowsAProgramLoadedMeanwhile) {
     ui::ControlPaneWidget* pane = window.Panes()->ControlWidget();
     pane->BooleanCheck(3)->click();
     const auto addressOf = [&window](const char* name) {
-        const backends::sim::ProgramImage program = window.Target().Program();
+        const backends::common::ProgramImage program = window.Target().Program();
         return QString("0x%1")
             .arg(program.FindSymbol(name)->address, 0, 16)
             .toUpper()

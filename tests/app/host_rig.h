@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "host_window.h"
-#include "vimo/backends/sim/clock.h"
 #include "vimo/controls/control_pane.h"
 #include "vimo/fakes/recording_help_service.h"
 #include "vimo/host/symbol_services.h"
+#include "vimo/support/clock.h"
 #include "vimo/support/stepped_scheduler.h"
 #include "vimo/ui/qt_message_service.h"
 
@@ -111,8 +111,7 @@ class HostRig {
     const std::filesystem::path& Workspace() const { return workspace_; }
 
     QTemporaryDir dir_;
-    std::shared_ptr<backends::sim::ManualClock> clock =
-        std::make_shared<backends::sim::ManualClock>();
+    std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     support::SteppedScheduler scheduler;
     AskedBoxes boxes;
     // The help topics asked for, unless the test set helpWindow before Open: then the program's

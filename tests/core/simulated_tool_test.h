@@ -65,8 +65,7 @@ class SimulatedToolTest : public ::testing::Test {
         }
     }
 
-    std::shared_ptr<backends::sim::ManualClock> clock =
-        std::make_shared<backends::sim::ManualClock>();
+    std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     backends::host::HostSession session;
     backends::sim::Simulator simulator;
     backends::host::ToolRegistry registry;

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "vimo/backends/common/device_profile.h"
 #include "vimo/backends/sim/demo_program.h"
-#include "vimo/backends/sim/device_profile.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/fakes/sim_target.h"
 #include "vimo/target/memory_access.h"
@@ -15,11 +15,12 @@ namespace vimo::target {
 namespace {
 
 namespace sim = backends::sim;
+namespace common = backends::common;
 
 sim::SimulatorConfig Config(bool segmented) {
     sim::SimulatorConfig config;
     if (segmented) {
-        config.device = sim::SegmentedDemoDevice();
+        config.device = common::SegmentedDemoDevice();
     }
     return config;
 }

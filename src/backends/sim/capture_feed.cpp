@@ -64,7 +64,7 @@ std::vector<vimo::host::DataCaptureEntry> CaptureFeed::Entries() const {
 }
 
 void CaptureFeed::Sample(std::uint64_t tick, std::uint32_t eventTicks, const Reader& read,
-                         std::vector<Delivery>& out) {
+                         std::vector<common::Delivery>& out) {
     const bool listened = std::any_of(receivers_.begin(), receivers_.end(),
                                       [](const Receiver& r) { return r.enabled; });
     if (!listened || channels_.empty()) {

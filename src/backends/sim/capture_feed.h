@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "listeners.h"
+#include "vimo/backends/common/listeners.h"
 #include "vimo/host/tool_components.h"
 #include "vimo/support/status.h"
 
@@ -42,7 +42,7 @@ class CaptureFeed {
     // eventTicks-th tick adds the trigger event with the samples since the last one for each
     // enabled receiver.
     void Sample(std::uint64_t tick, std::uint32_t eventTicks, const Reader& read,
-                std::vector<Delivery>& out);
+                std::vector<common::Delivery>& out);
     void DropSamples();
     void Clear();
 

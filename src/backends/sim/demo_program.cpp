@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "vimo/backends/sim/program_model.h"
+#include "vimo/backends/common/program_model.h"
 
 namespace vimo::backends::sim {
 namespace {
@@ -36,15 +36,16 @@ constexpr std::uint64_t kLedHeartbeat = 0x1;
 constexpr std::uint64_t kLedSaturated = 0x2;
 constexpr std::uint64_t kLedNegative = 0x4;
 
-TypeDecl Int() {
-    return ScalarType(tc::kInt, kIntSize);
+common::TypeDecl Int() {
+    return common::ScalarType(tc::kInt, kIntSize);
 }
-TypeDecl UInt() {
-    return ScalarType(tc::kUnsignedInt, kIntSize);
+common::TypeDecl UInt() {
+    return common::ScalarType(tc::kUnsignedInt, kIntSize);
 }
 
-SymbolDecl Register(std::string name, std::uint32_t address, TypeDecl type, std::uint32_t kind) {
-    SymbolDecl decl;
+common::SymbolDecl Register(std::string name, std::uint32_t address, common::TypeDecl type,
+                            std::uint32_t kind) {
+    common::SymbolDecl decl;
     decl.name = std::move(name);
     decl.address = address;
     decl.type = std::move(type);
@@ -55,7 +56,7 @@ SymbolDecl Register(std::string name, std::uint32_t address, TypeDecl type, std:
 std::vector<std::uint8_t> Bytes(std::initializer_list<std::int64_t> values, std::uint32_t size) {
     std::vector<std::uint8_t> bytes;
     for (std::int64_t v : values) {
-        const auto le = LittleEndian(static_cast<std::uint64_t>(v), size);
+        const auto le = common::LittleEndian(static_cast<std::uint64_t>(v), size);
         bytes.insert(bytes.end(), le.begin(), le.end());
     }
     return bytes;
@@ -77,11 +78,11 @@ struct DemoLayout {
                   filterState = 0, tmr1 = 0, pr1 = 0, porta = 0, lata = 0, adcBuf = 0, wreg0 = 0;
 };
 
-class DemoModel final : public ProgramModel {
+class DemoModel final : public common::ProgramModel {
   public:
-    explicit DemoModel(const ProgramImage& image) {
+    explicit DemoModel(const common::ProgramImage& image) {
         auto at = [&](const char* name) {
-            const SymbolDecl* decl = image.FindSymbol(name);
+            const common::SymbolDecl* decl = image.FindSymbol(name);
             return decl ? decl->address : 0u;
         };
         l_.setpoint = at("setpoint");
@@ -92,7 +93,7 @@ class DemoModel final : public ProgramModel {
         l_.status = at("status");
         l_.mode = at("mode");
         l_.manualOutput = at("manual_output");
-        if (const SymbolDecl* decl = image.FindSymbol("manual_output")) {
+        if (const common::SymbolDecl* decl = image.FindSymbol("manual_output")) {
             l_.manualOutputSize = decl->type.elementSize;
         }
         l_.disturbance = at("disturbance");
@@ -127,7 +128,7 @@ class DemoModel final : public ProgramModel {
         l_.wreg0 = at("WREG0");
     }
 
-    void Tick(TargetMemory& m) const override {
+    void Tick(common::TargetMemory& m) const override {
         const std::uint64_t tick = m.ReadUnsigned(l_.tickCount, 8) + 1;
         m.Write(l_.tickCount, 8, tick);
         m.Write(l_.uptime, 4, m.ReadUnsigned(l_.uptime, 4) + 1);
@@ -148,7 +149,7 @@ class DemoModel final : public ProgramModel {
     }
 
   private:
-    void Timer(TargetMemory& m) const {
+    void Timer(common::TargetMemory& m) const {
         const std::uint64_t period = m.ReadUnsigned(l_.pr1, 2);
         const std::uint64_t timer = m.ReadUnsigned(l_.tmr1, 2);
         m.Write(l_.tmr1, 2, timer >= period ? 0 : timer + 1);
@@ -156,7 +157,7 @@ class DemoModel final : public ProgramModel {
 
     // A PI controller with Q15 gains: the integrator sums ki * error, the output is
     // (kp * error + integrator) >> 15, both limited to +-gains.limit.
-    std::int64_t ControlLoop(TargetMemory& m) const {
+    std::int64_t ControlLoop(common::TargetMemory& m) const {
         const std::int64_t setpoint =
             m.ReadSigned(l_.setpoint, kIntSize) + (l_.trim ? m.ReadSigned(l_.trim, 1) : 0);
         const std::int64_t measured = m.ReadSigned(l_.measured, kIntSize);
@@ -194,7 +195,7 @@ class DemoModel final : public ProgramModel {
     }
 
     // A first-order lag with a time constant of 16 passes; filter_state keeps the remainder.
-    void Plant(TargetMemory& m, std::int64_t out) const {
+    void Plant(common::TargetMemory& m, std::int64_t out) const {
         const std::int64_t measured = m.ReadSigned(l_.measured, kIntSize);
         const std::int64_t drive = out + m.ReadSigned(l_.disturbance, 2);
         const std::int64_t sum = drive - measured + m.ReadSigned(l_.filterState, kIntSize);
@@ -219,7 +220,7 @@ class DemoModel final : public ProgramModel {
 
     // wave_table holds wave_frequency periods of a sine of peak wave_amplitude; the program
     // rebuilds it every 16 passes, so a change of either shows within 16 ms.
-    void WaveTable(TargetMemory& m) const {
+    void WaveTable(common::TargetMemory& m) const {
         const double amplitude = static_cast<double>(
             std::min<std::uint64_t>(m.ReadUnsigned(l_.waveAmplitude, kIntSize), 32767));
         const double frequency = static_cast<double>(m.ReadUnsigned(l_.waveFrequency, kIntSize));
@@ -232,7 +233,7 @@ class DemoModel final : public ProgramModel {
 
     // Plays the table one element per pass into wave_out and the circular buffer samples[];
     // sample_index and sample_tail name the newest element.
-    void Waveform(TargetMemory& m) const {
+    void Waveform(common::TargetMemory& m) const {
         const std::uint64_t phase = (m.ReadUnsigned(l_.wavePhase, kIntSize) + 1) % kWaveLength;
         m.Write(l_.wavePhase, kIntSize, phase);
         const std::int64_t value =
@@ -248,7 +249,7 @@ class DemoModel final : public ProgramModel {
     }
 
     // Two axes bouncing between +-10000; telemetry copies axis 0.
-    void Axes(TargetMemory& m) const {
+    void Axes(common::TargetMemory& m) const {
         constexpr std::uint32_t kAxisSize = 2 * kIntSize;
         for (std::uint32_t i = 0; i < 2; ++i) {
             const std::uint32_t axis = l_.axes + i * kAxisSize;
@@ -268,13 +269,13 @@ class DemoModel final : public ProgramModel {
                 m.ReadUnsigned(l_.distance24, 3) + static_cast<std::uint64_t>(speed));
     }
 
-    void Grid(TargetMemory& m, std::uint64_t tick) const {
+    void Grid(common::TargetMemory& m, std::uint64_t tick) const {
         for (std::uint32_t i = 0; i < 6; ++i) {
             m.Write(l_.grid + i * kIntSize, kIntSize, (tick / 100 + i) % 100);
         }
     }
 
-    void Flags(TargetMemory& m, std::uint64_t tick, std::int64_t out) const {
+    void Flags(common::TargetMemory& m, std::uint64_t tick, std::int64_t out) const {
         const std::uint64_t status = m.ReadUnsigned(l_.status, kIntSize);
         std::uint64_t leds =
             m.ReadUnsigned(l_.ledFlags, 1) & ~(kLedHeartbeat | kLedSaturated | kLedNegative);
@@ -290,21 +291,21 @@ class DemoModel final : public ProgramModel {
     DemoLayout l_;
 };
 
-void AddRegisters(ImageBuilder& b) {
+void AddRegisters(common::ImageBuilder& b) {
     constexpr std::uint32_t kSfr = vimo::host::kRegisterKindPeripheral;
     for (std::uint32_t i = 0; i < 16; ++i) {
         b.Fixed(Register("WREG" + std::to_string(i), 2 * i, UInt(), kSfr));
     }
     // The 40-bit accumulators occupy three words each; the host counts them as core registers.
-    b.Fixed(Register("ACCA", 0x0022, ScalarType(tc::kUnsignedLongLong, 6),
+    b.Fixed(Register("ACCA", 0x0022, common::ScalarType(tc::kUnsignedLongLong, 6),
                      vimo::host::kRegisterKindCore));
-    b.Fixed(Register("ACCB", 0x0028, ScalarType(tc::kUnsignedLongLong, 6),
+    b.Fixed(Register("ACCB", 0x0028, common::ScalarType(tc::kUnsignedLongLong, 6),
                      vimo::host::kRegisterKindCore));
     b.Fixed(Register("SR", 0x0042, UInt(), kSfr));
     // The core control register; its bit 0x10 (accumulator saturation mode) is clear.
     b.Fixed(Register("CORCON", 0x0044, UInt(), kSfr), Bytes({0x0020}, 2));
     b.Fixed(Register("IFS0", 0x0084, UInt(), kSfr));
-    SymbolDecl timer = Register("TMR1", 0x0100, UInt(), kSfr);
+    common::SymbolDecl timer = Register("TMR1", 0x0100, UInt(), kSfr);
     timer.flags = vimo::host::kRegisterWordAccess;
     b.Fixed(timer);
     b.Fixed(Register("PR1", 0x0102, UInt(), kSfr), Bytes({9999}, 2));
@@ -315,157 +316,160 @@ void AddRegisters(ImageBuilder& b) {
     b.Fixed(Register("ADC1BUF0", 0x0300, UInt(), kSfr));
 }
 
-void AddProgramMemory(ImageBuilder& b) {
-    SymbolDecl main;
+void AddProgramMemory(common::ImageBuilder& b) {
+    common::SymbolDecl main;
     main.name = "main";
     main.address = 0x0200;
-    main.type = FunctionType(tc::kInt);
+    main.type = common::FunctionType(tc::kInt);
     main.memorySpace = vimo::host::kProgramMemorySpace;
     b.Fixed(main);
 
-    SymbolDecl step = main;
+    common::SymbolDecl step = main;
     step.name = "control_step";
     step.address = kControlStepAddress;
-    step.type = FunctionType(tc::kUntyped);
+    step.type = common::FunctionType(tc::kUntyped);
     b.Fixed(step);
 
-    SymbolDecl coefficients;
+    common::SymbolDecl coefficients;
     coefficients.name = "coeff_table";
     coefficients.address = 0x4000;
-    coefficients.type = ArrayType(UInt(), {8});
+    coefficients.type = common::ArrayType(UInt(), {8});
     coefficients.memorySpace = vimo::host::kProgramMemorySpace;
     b.Fixed(coefficients, Bytes({1, 2, 4, 8, 16, 32, 64, 128}, kIntSize));
 }
 
-void AddLabels(ImageBuilder& b) {
-    SymbolDecl stack;
+void AddLabels(common::ImageBuilder& b) {
+    common::SymbolDecl stack;
     stack.name = "__SP_init";
     stack.address = 0x7000;
-    stack.type = ScalarType(tc::kUntyped, 0);
+    stack.type = common::ScalarType(tc::kUntyped, 0);
     b.Fixed(stack);
 
-    SymbolDecl limit = stack;
+    common::SymbolDecl limit = stack;
     limit.name = "__SPLIM_init";
     limit.address = 0x7FFE;
     b.Fixed(limit);
 
     // A section marker of the assembler (type 22), which no control can bind to.
-    SymbolDecl section = stack;
+    common::SymbolDecl section = stack;
     section.name = "_data_begin";
     section.address = kGlobalsStart;
-    section.type = ScalarType(22, 0);
+    section.type = common::ScalarType(22, 0);
     b.Fixed(section);
 }
 
 }  // namespace
 
-ProgramImage MakeDemoProgram(DemoBuild build) {
+common::ProgramImage MakeDemoProgram(DemoBuild build) {
     const bool relinked = build == DemoBuild::Relinked;
-    ImageBuilder b(relinked ? "demo (relinked)" : "demo", kGlobalsStart, kAlignment);
+    common::ImageBuilder b(relinked ? "demo (relinked)" : "demo", kGlobalsStart, kAlignment);
     AddRegisters(b);
     AddProgramMemory(b);
     AddLabels(b);
 
     // Q15 gains (0x4000 = 0.5) and the output limit.
-    const StructDecl gains = StructBuilder("pi_gains", false, kAlignment)
-                                 .Field("kp", Int())
-                                 .Field("ki", Int())
-                                 .Field("limit", UInt())
-                                 .Build();
-    const StructDecl status = StructBuilder("loop_status", false, kAlignment)
-                                  .BitFields(UInt(), {{"enabled", 0x0001},
-                                                      {"saturated", 0x0002},
-                                                      {"negative", 0x0004},
-                                                      {"spare", 0x0018}})
-                                  .Build();
-    const StructDecl axis = StructBuilder("axis", false, kAlignment)
-                                .Field("position", Int())
-                                .Field("velocity", Int())
-                                .Build();
-    const StructDecl telemetry = StructBuilder("telemetry_frame", false, kAlignment)
-                                     .Field("frames", ScalarType(tc::kUnsignedLong, 4))
-                                     .Field("last", axis.Type())
-                                     .Build();
-    const StructDecl word = StructBuilder("word_bytes", true, kAlignment)
-                                .Field("word", UInt())
-                                .Field("bytes", ArrayType(ScalarType(tc::kUnsignedChar, 1), {2}))
-                                .Build();
-    for (const StructDecl& s : {gains, status, axis, telemetry, word}) {
+    const common::StructDecl gains = common::StructBuilder("pi_gains", false, kAlignment)
+                                         .Field("kp", Int())
+                                         .Field("ki", Int())
+                                         .Field("limit", UInt())
+                                         .Build();
+    const common::StructDecl status = common::StructBuilder("loop_status", false, kAlignment)
+                                          .BitFields(UInt(), {{"enabled", 0x0001},
+                                                              {"saturated", 0x0002},
+                                                              {"negative", 0x0004},
+                                                              {"spare", 0x0018}})
+                                          .Build();
+    const common::StructDecl axis = common::StructBuilder("axis", false, kAlignment)
+                                        .Field("position", Int())
+                                        .Field("velocity", Int())
+                                        .Build();
+    const common::StructDecl telemetry =
+        common::StructBuilder("telemetry_frame", false, kAlignment)
+            .Field("frames", common::ScalarType(tc::kUnsignedLong, 4))
+            .Field("last", axis.Type())
+            .Build();
+    const common::StructDecl word =
+        common::StructBuilder("word_bytes", true, kAlignment)
+            .Field("word", UInt())
+            .Field("bytes", common::ArrayType(common::ScalarType(tc::kUnsignedChar, 1), {2}))
+            .Build();
+    for (const common::StructDecl& s : {gains, status, axis, telemetry, word}) {
         b.AddStruct(s);
     }
 
     if (relinked) {
-        b.Global("debug_trace", ArrayType(UInt(), {32}));
+        b.Global("debug_trace", common::ArrayType(UInt(), {32}));
     }
     b.Global("setpoint", Int(), Bytes({500}, kIntSize));
     b.Global("measured", Int());
     b.Global("output", Int());
-    b.Global("integrator", ScalarType(tc::kLong, 4));
+    b.Global("integrator", common::ScalarType(tc::kLong, 4));
     const std::uint32_t gainsAddress =
         b.Global("gains", gains.Type(), Bytes({0x4000, 0x0400, 1000}, kIntSize));
-    b.Global("active_gains", PointerType(gains.Type(), kPointerSize),
+    b.Global("active_gains", common::PointerType(gains.Type(), kPointerSize),
              Bytes({gainsAddress}, kPointerSize));
     b.Global("status", status.Type(), Bytes({kStatusEnabled}, kIntSize));
-    b.Global("mode", ScalarType(tc::kEnum, kIntSize), Bytes({kModeAuto}, kIntSize));
+    b.Global("mode", common::ScalarType(tc::kEnum, kIntSize), Bytes({kModeAuto}, kIntSize));
     if (relinked) {
-        b.Global("manual_output", ScalarType(tc::kLong, 4));
+        b.Global("manual_output", common::ScalarType(tc::kLong, 4));
     } else {
         b.Global("manual_output", Int());
     }
-    b.Global("disturbance", ScalarType(tc::kShort, 2));
+    b.Global("disturbance", common::ScalarType(tc::kShort, 2));
     if (!relinked) {
-        b.Global("trim", ScalarType(tc::kChar, 1));
+        b.Global("trim", common::ScalarType(tc::kChar, 1));
     }
-    b.Global("temperature", ScalarType(tc::kFloat, 4),
-             LittleEndian(std::bit_cast<std::uint32_t>(25.0f), 4));
-    b.Global("energy", ScalarType(tc::kDouble, 8));
-    b.Global("total_error", ScalarType(tc::kLongLong, 8));
+    b.Global("temperature", common::ScalarType(tc::kFloat, 4),
+             common::LittleEndian(std::bit_cast<std::uint32_t>(25.0f), 4));
+    b.Global("energy", common::ScalarType(tc::kDouble, 8));
+    b.Global("total_error", common::ScalarType(tc::kLongLong, 8));
     b.Global("wave_amplitude", UInt(), Bytes({800}, kIntSize));
     b.Global("wave_frequency", UInt(), Bytes({1}, kIntSize));
     b.Global("wave_phase", UInt());
     b.Global("wave_out", Int());
-    b.Global("wave_table", ArrayType(Int(), {kWaveLength}));
-    const std::uint32_t samples = b.Global("samples", ArrayType(Int(), {kSampleLength}));
+    b.Global("wave_table", common::ArrayType(Int(), {kWaveLength}));
+    const std::uint32_t samples = b.Global("samples", common::ArrayType(Int(), {kSampleLength}));
     b.Global("sample_index", UInt());
-    b.Global("sample_tail", PointerType(Int(), kPointerSize), Bytes({samples}, kPointerSize));
-    const std::uint32_t leds = b.Global("led_flags", ScalarType(tc::kUnsignedChar, 1));
+    b.Global("sample_tail", common::PointerType(Int(), kPointerSize),
+             Bytes({samples}, kPointerSize));
+    const std::uint32_t leds = b.Global("led_flags", common::ScalarType(tc::kUnsignedChar, 1));
     // The compiler's bit variables over led_flags.
     for (const auto& [name, mask] :
          {std::pair{"led_heartbeat", kLedHeartbeat}, std::pair{"led_saturated", kLedSaturated}}) {
-        SymbolDecl bit;
+        common::SymbolDecl bit;
         bit.name = name;
         bit.address = leds;
-        bit.type = ScalarType(tc::kUnsignedChar, 1);
+        bit.type = common::ScalarType(tc::kUnsignedChar, 1);
         bit.storageClass = vimo::host::storage_class::kBitField;
         bit.bitMask = static_cast<std::uint32_t>(mask);
         b.Fixed(bit);
     }
-    b.Global("adc_raw", ScalarType(tc::kUnsignedShort, 2));
+    b.Global("adc_raw", common::ScalarType(tc::kUnsignedShort, 2));
     std::vector<std::uint8_t> banner(16, 0);
     const std::string text = "VIMO demo";
     std::copy(text.begin(), text.end(), banner.begin());
-    b.Global("banner", ArrayType(ScalarType(tc::kChar, 1), {16}), banner);
-    b.Global("grid", ArrayType(Int(), {2, 3}));
-    b.Global("axes", ArrayType(axis.Type(), {2}), Bytes({0, 3, 0, -2}, kIntSize));
+    b.Global("banner", common::ArrayType(common::ScalarType(tc::kChar, 1), {16}), banner);
+    b.Global("grid", common::ArrayType(Int(), {2, 3}));
+    b.Global("axes", common::ArrayType(axis.Type(), {2}), Bytes({0, 3, 0, -2}, kIntSize));
     b.Global("telemetry", telemetry.Type());
     b.Global("raw_word", word.Type());
-    b.Global("position24", ScalarType(tc::kShortLong, 3));
-    b.Global("distance24", ScalarType(tc::kUnsignedShortLong, 3));
-    b.Global("tick_count", ScalarType(tc::kUnsignedLongLong, 8));
-    b.Global("uptime_ms", ScalarType(tc::kUnsignedLong, 4));
+    b.Global("position24", common::ScalarType(tc::kShortLong, 3));
+    b.Global("distance24", common::ScalarType(tc::kUnsignedShortLong, 3));
+    b.Global("tick_count", common::ScalarType(tc::kUnsignedLongLong, 8));
+    b.Global("uptime_ms", common::ScalarType(tc::kUnsignedLong, 4));
     // The plant's remainder: a static inside control_step, listed but not in the global scope.
     b.Global("filter_state", Int(), {}, vimo::host::storage_class::kStatic, kControlStepAddress);
     // Two modules each keep a static of this name; the host lists both.
     b.Global("debug_level", UInt(), Bytes({1}, kIntSize), vimo::host::storage_class::kStatic);
     b.Global("debug_level", UInt(), Bytes({2}, kIntSize), vimo::host::storage_class::kStatic);
     // Declared int[4][8] but listed with 32 bytes (an object file that lost its tail).
-    b.Global("lookup", ArrayType(Int(), {4, 8}));
+    b.Global("lookup", common::ArrayType(Int(), {4, 8}));
     b.LastSymbol().reportedSize = 32;
     // Trim gains by axis, range, direction and speed: four dimensions, the most the host gives.
-    b.Global("gain_map", ArrayType(ScalarType(tc::kUnsignedChar, 1), {2, 3, 2, 2}),
+    b.Global("gain_map", common::ArrayType(common::ScalarType(tc::kUnsignedChar, 1), {2, 3, 2, 2}),
              std::vector<std::uint8_t>(24, 128));
 
-    ProgramImage image = b.Build();
+    common::ProgramImage image = b.Build();
     image.model = std::make_shared<DemoModel>(image);
     return image;
 }

@@ -7,34 +7,6 @@ using support::E_INVALIDARG;
 using support::HResult;
 using support::S_OK;
 
-HResult RunStateEventObject::GetState(std::uint32_t& state) {
-    state = state_;
-    return S_OK;
-}
-
-HResult RunStateEventObject::GetDetail(std::uint32_t& detail) {
-    detail = detail_;
-    return S_OK;
-}
-
-HResult MemoryItemsObject::GetCount(std::uint32_t& count) const {
-    count = static_cast<std::uint32_t>(items_.size());
-    return S_OK;
-}
-
-HResult MemoryItemsObject::GetItem(std::uint32_t index, vimo::host::MemoryItem& item) const {
-    if (index >= items_.size()) {
-        return E_INVALIDARG;
-    }
-    item = items_[index];
-    return S_OK;
-}
-
-HResult MemoryChangeEventObject::GetItems(std::shared_ptr<vimo::host::IMemoryItems>& items) {
-    items = items_;
-    return S_OK;
-}
-
 HResult TriggerDataObject::GetEventKind(std::uint32_t& kind) {
     kind = vimo::host::kTriggerEventCapture;
     return S_OK;
@@ -55,25 +27,6 @@ HResult TriggerDataObject::GetChannelValues(std::uint8_t channel, const std::uin
     return S_OK;
 }
 
-HResult RealtimeResultObject::GetBlocks(std::vector<vimo::host::RealtimeBlock>& blocks) {
-    blocks = blocks_;
-    return S_OK;
-}
-
-HResult NotifyRegistryObject::Register(std::shared_ptr<vimo::host::IEventSink> sink,
-                                       std::shared_ptr<vimo::host::IMemoryItems> items) {
-    return core_->Register(owner_.lock(), this, std::move(sink), std::move(items));
-}
-
-HResult NotifyRegistryObject::Unregister(std::shared_ptr<vimo::host::IEventSink> sink,
-                                         std::shared_ptr<vimo::host::IMemoryItems> items) {
-    return core_->Unregister(this, std::move(sink), std::move(items));
-}
-
-HResult NotifyRegistryObject::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
-    return core_->NotifyViews(std::move(sink));
-}
-
 HResult TranslatorObject::Translate(std::uint32_t address, std::uint32_t& translated) {
     return core_->Translate(space_, address, translated);
 }
@@ -82,7 +35,7 @@ MemoryObject::MemoryObject(std::shared_ptr<SimCore> core, std::uint32_t space)
     : core_(std::move(core)), space_(space) {}
 
 void MemoryObject::Init() {
-    registry_ = std::make_shared<NotifyRegistryObject>(core_, weak_from_this());
+    registry_ = std::make_shared<common::NotifyRegistryObject>(core_, weak_from_this());
     if (space_ == vimo::host::kUpperRegionSpace || space_ == vimo::host::kLowerRegionSpace) {
         translator_ = std::make_shared<TranslatorObject>(core_, space_);
     }
@@ -310,7 +263,7 @@ DebugToolObject::DebugToolObject(std::shared_ptr<SimCore> core)
     : core_(std::move(core)), info_(std::make_shared<DebugToolInfoObject>(core_)) {}
 
 void DebugToolObject::Init() {
-    registry_ = std::make_shared<NotifyRegistryObject>(core_, weak_from_this());
+    registry_ = std::make_shared<common::NotifyRegistryObject>(core_, weak_from_this());
 }
 
 HResult DebugToolObject::Run() {
@@ -333,7 +286,7 @@ DebuggerServicesObject::DebuggerServicesObject(std::shared_ptr<SimCore> core)
 }
 
 void DebuggerServicesObject::Init() {
-    registry_ = std::make_shared<NotifyRegistryObject>(core_, weak_from_this());
+    registry_ = std::make_shared<common::NotifyRegistryObject>(core_, weak_from_this());
 }
 
 HResult DebuggerServicesObject::GetDevice(std::shared_ptr<vimo::host::IDevice>& device) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "sim_core.h"
+#include "vimo/backends/common/host_events.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/device.h"
@@ -21,39 +22,6 @@
 // The host objects of the simulator. Each keeps a pointer to the core and forwards to it.
 namespace vimo::backends::sim {
 
-class RunStateEventObject final : public vimo::host::IRunStateEvent {
-  public:
-    RunStateEventObject(std::uint32_t state, std::uint32_t detail)
-        : state_(state), detail_(detail) {}
-    support::HResult GetState(std::uint32_t& state) override;
-    support::HResult GetDetail(std::uint32_t& detail) override;
-
-  private:
-    std::uint32_t state_;
-    std::uint32_t detail_;
-};
-
-class MemoryItemsObject final : public vimo::host::IMemoryItems {
-  public:
-    explicit MemoryItemsObject(std::vector<vimo::host::MemoryItem> items)
-        : items_(std::move(items)) {}
-    support::HResult GetCount(std::uint32_t& count) const override;
-    support::HResult GetItem(std::uint32_t index, vimo::host::MemoryItem& item) const override;
-
-  private:
-    std::vector<vimo::host::MemoryItem> items_;
-};
-
-class MemoryChangeEventObject final : public vimo::host::IMemoryChangeEvent {
-  public:
-    explicit MemoryChangeEventObject(std::shared_ptr<vimo::host::IMemoryItems> items)
-        : items_(std::move(items)) {}
-    support::HResult GetItems(std::shared_ptr<vimo::host::IMemoryItems>& items) override;
-
-  private:
-    std::shared_ptr<vimo::host::IMemoryItems> items_;
-};
-
 // Captured values of one trigger event, by channel.
 class TriggerDataObject final : public vimo::host::ITriggerData {
   public:
@@ -69,32 +37,6 @@ class TriggerDataObject final : public vimo::host::ITriggerData {
 
   private:
     std::map<std::uint8_t, Channel> channels_;
-};
-
-class RealtimeResultObject final : public vimo::host::IRealtimeResult {
-  public:
-    explicit RealtimeResultObject(std::vector<vimo::host::RealtimeBlock> blocks)
-        : blocks_(std::move(blocks)) {}
-    support::HResult GetBlocks(std::vector<vimo::host::RealtimeBlock>& blocks) override;
-
-  private:
-    std::vector<vimo::host::RealtimeBlock> blocks_;
-};
-
-class NotifyRegistryObject final : public vimo::host::INotifyRegistry {
-  public:
-    NotifyRegistryObject(std::shared_ptr<SimCore> core,
-                         std::weak_ptr<vimo::host::IHostObject> owner)
-        : core_(std::move(core)), owner_(std::move(owner)) {}
-    support::HResult Register(std::shared_ptr<vimo::host::IEventSink> sink,
-                              std::shared_ptr<vimo::host::IMemoryItems> items) override;
-    support::HResult Unregister(std::shared_ptr<vimo::host::IEventSink> sink,
-                                std::shared_ptr<vimo::host::IMemoryItems> items) override;
-    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) override;
-
-  private:
-    std::shared_ptr<SimCore> core_;
-    std::weak_ptr<vimo::host::IHostObject> owner_;
 };
 
 class TranslatorObject final : public vimo::host::IAddressTranslator {
@@ -127,7 +69,7 @@ class MemoryObject final : public vimo::host::IMemory,
   private:
     std::shared_ptr<SimCore> core_;
     std::uint32_t space_;
-    std::shared_ptr<NotifyRegistryObject> registry_;
+    std::shared_ptr<common::NotifyRegistryObject> registry_;
     std::shared_ptr<TranslatorObject> translator_;
 };
 
@@ -263,7 +205,7 @@ class DebugToolObject final : public vimo::host::IDebugTool,
   private:
     std::shared_ptr<SimCore> core_;
     std::shared_ptr<DebugToolInfoObject> info_;
-    std::shared_ptr<NotifyRegistryObject> registry_;
+    std::shared_ptr<common::NotifyRegistryObject> registry_;
 };
 
 class DebuggerServicesObject final : public vimo::host::IDebuggerServices,
@@ -286,7 +228,7 @@ class DebuggerServicesObject final : public vimo::host::IDebuggerServices,
     std::shared_ptr<SymbolServicesObject> symbols_;
     std::shared_ptr<DebugToolObject> tool_;
     std::shared_ptr<ToolComponentsObject> components_;
-    std::shared_ptr<NotifyRegistryObject> registry_;
+    std::shared_ptr<common::NotifyRegistryObject> registry_;
 };
 
 }  // namespace vimo::backends::sim

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "host_objects.h"
+#include "vimo/backends/common/program_model.h"
 #include "vimo/backends/sim/demo_program.h"
-#include "vimo/backends/sim/program_model.h"
 
 namespace vimo::backends::sim {
 
@@ -29,15 +29,15 @@ bool Inside(const vimo::host::MemoryItem& item, std::uint32_t address, std::uint
 
 }  // namespace
 
-SimCore::SimCore(SimulatorConfig config, std::shared_ptr<Clock> clock,
+SimCore::SimCore(SimulatorConfig config, std::shared_ptr<support::Clock> clock,
                  std::shared_ptr<vimo::host::IEventDispatch> dispatch)
     : config_(std::move(config)), clock_(std::move(clock)), dispatch_(std::move(dispatch)) {
-    device_ = config_.device.dataSize != 0 ? config_.device : DemoDevice();
+    device_ = config_.device.dataSize != 0 ? config_.device : common::DemoDevice();
     program_ = config_.program ? *config_.program : MakeDemoProgram();
     deviceAnswer_ = config_.deviceAnswer;
     tool_ = config_.debugTool;
-    if (config_.tickPeriod <= Clock::Duration::zero()) {
-        config_.tickPeriod = Clock::Duration{1000};
+    if (config_.tickPeriod <= support::Clock::Duration::zero()) {
+        config_.tickPeriod = support::Clock::Duration{1000};
     }
     data_.assign(device_.dataSize, 0);
     code_.assign(device_.programSize, 0);
@@ -54,7 +54,7 @@ void SimCore::CreateObjects() {
 void SimCore::PowerOff() {
     // The tool's objects (sinks, item lists, receivers, completions) are released only after the
     // lock: their destructors may call back into the host, which then answers E_FAIL.
-    Listeners listeners;
+    common::Listeners listeners;
     CaptureFeed capture;
     std::vector<PendingRead> reads;
     std::shared_ptr<vimo::host::IToolWindowHost> windows;
@@ -86,7 +86,7 @@ void SimCore::Send(Outbox& out) {
 void SimCore::InitialiseMemory() {
     std::fill(data_.begin(), data_.end(), 0);
     std::fill(code_.begin(), code_.end(), 0);
-    for (const InitBlock& block : program_.initData) {
+    for (const common::InitBlock& block : program_.initData) {
         auto& memory = block.memorySpace == vimo::host::kProgramMemorySpace ? code_ : data_;
         const std::uint32_t start = block.memorySpace == vimo::host::kProgramMemorySpace
                                         ? device_.programStart
@@ -115,7 +115,7 @@ std::vector<std::uint8_t> SimCore::ReadDataLocked(std::uint32_t address,
     return {begin, begin + count};
 }
 
-PointerReader SimCore::Pointers() const {
+common::PointerReader SimCore::Pointers() const {
     return [this](std::uint32_t address, std::uint32_t size) -> std::optional<std::uint32_t> {
         if (size == 0 || size > 4 || !DataRange(address, size)) {
             return std::nullopt;
@@ -137,7 +137,7 @@ void SimCore::QueueHostEvent(Outbox& out, std::uint32_t code,
 
 void SimCore::QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail) {
     QueueHostEvent(out, vimo::host::kEventData,
-                   std::make_shared<RunStateEventObject>(state, detail));
+                   std::make_shared<common::RunStateEventObject>(state, detail));
 }
 
 void SimCore::HaltLocked(Outbox& out, std::uint32_t detail) {
@@ -210,7 +210,7 @@ void SimCore::Poll() {
             return;
         }
         if (running_ && connected_) {
-            const Clock::Duration now = clock_->Now();
+            const support::Clock::Duration now = clock_->Now();
             if (now - lastTick_ > config_.maxCatchUp) {
                 lastTick_ = now - config_.maxCatchUp;
             }
@@ -226,7 +226,7 @@ void SimCore::Poll() {
 
 void SimCore::Tick(Outbox& out) {
     if (program_.model) {
-        TargetMemory memory(data_, device_.dataStart);
+        common::TargetMemory memory(data_, device_.dataStart);
         program_.model->Tick(memory);
     }
     ++ticks_;
@@ -259,9 +259,9 @@ std::vector<std::uint8_t> SimCore::ReadItemLocked(const vimo::host::MemoryItem& 
 
 void SimCore::CompareWatches(Outbox& out, bool onlyRuntimeWatch) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> entries;  // runtime-watch ranges
-    const SymbolTable symbols = Symbols();
+    const common::SymbolTable symbols = Symbols();
     for (const std::string& name : watchNames_) {
-        ResolvedSymbol symbol;
+        common::ResolvedSymbol symbol;
         if (support::Succeeded(
                 symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
             entries.emplace_back(symbol.address, symbol.size);
@@ -283,7 +283,7 @@ void SimCore::AnswerReads(Outbox& out) {
         for (std::size_t i = 0; i < read.addresses.size(); ++i) {
             blocks.push_back({read.addresses[i], ReadDataLocked(read.addresses[i], read.sizes[i])});
         }
-        auto result = std::make_shared<RealtimeResultObject>(std::move(blocks));
+        auto result = std::make_shared<common::RealtimeResultObject>(std::move(blocks));
         out.event.push_back(
             [completion = read.completion, result] { completion->OnComplete(result); });
     }
@@ -334,7 +334,7 @@ HResult SimCore::SpaceInfo(std::uint32_t space, std::uint32_t& start, std::uint3
             }
             // A region object transfers physical addresses of the whole data memory; its
             // start and size are those of its window.
-            const AddressWindow& window =
+            const common::AddressWindow& window =
                 space == vimo::host::kLowerRegionSpace ? device_.regionA : device_.regionB;
             start = window.physicalStart;
             size = window.size;
@@ -400,7 +400,7 @@ HResult SimCore::Translate(std::uint32_t space, std::uint32_t address, std::uint
     if (!alive_ || !device_.segmented) {
         return E_FAIL;
     }
-    const AddressWindow& window =
+    const common::AddressWindow& window =
         space == vimo::host::kLowerRegionSpace ? device_.regionA : device_.regionB;
     if (!window.ContainsHost(address)) {
         return E_INVALIDARG;
@@ -428,8 +428,8 @@ HResult SimCore::FindSymbol(const std::string& name, std::uint32_t scope,
     if (!alive_) {
         return E_FAIL;
     }
-    const SymbolTable symbols = Symbols();
-    ResolvedSymbol symbol;
+    const common::SymbolTable symbols = Symbols();
+    common::ResolvedSymbol symbol;
     const HResult hr = symbols.Resolve(name, scope, Pointers(), symbol);
     if (support::Succeeded(hr)) {
         out = symbols.ToInfo(symbol);
@@ -445,7 +445,7 @@ HResult SimCore::GetArrayDimensions(const std::string& name, std::array<std::uin
     if (!alive_) {
         return E_FAIL;
     }
-    ResolvedSymbol symbol;
+    common::ResolvedSymbol symbol;
     const HResult hr = Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
     if (support::Failed(hr)) {
         return hr;
@@ -461,8 +461,8 @@ HResult SimCore::GetMembers(const std::string& name, std::vector<vimo::host::Sym
     if (!alive_) {
         return E_FAIL;
     }
-    const SymbolTable symbols = Symbols();
-    ResolvedSymbol symbol;
+    const common::SymbolTable symbols = Symbols();
+    common::ResolvedSymbol symbol;
     const HResult hr = symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
     if (support::Failed(hr)) {
         return hr;
@@ -651,9 +651,9 @@ HResult SimCore::WatchEntries(std::vector<vimo::host::RuntimeWatchEntry>& out) {
     if (!alive_) {
         return E_FAIL;
     }
-    const SymbolTable symbols = Symbols();
+    const common::SymbolTable symbols = Symbols();
     for (const std::string& name : watchNames_) {
-        ResolvedSymbol symbol;
+        common::ResolvedSymbol symbol;
         if (support::Succeeded(
                 symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
             out.push_back({name, symbol.address, symbol.size});
@@ -666,9 +666,9 @@ HResult SimCore::WatchEntries(std::vector<vimo::host::RuntimeWatchEntry>& out) {
 
 void SimCore::ResolveCaptureLocked() {
     std::vector<CaptureFeed::Channel> channels;
-    const SymbolTable symbols = Symbols();
+    const common::SymbolTable symbols = Symbols();
     for (const CaptureEntryConfig& entry : captureConfig_) {
-        ResolvedSymbol symbol;
+        common::ResolvedSymbol symbol;
         if (support::Succeeded(
                 symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol)) &&
             symbol.size >= 1 && symbol.size <= 8) {
@@ -678,7 +678,7 @@ void SimCore::ResolveCaptureLocked() {
     capture_.SetChannels(std::move(channels));
 }
 
-void SimCore::LoadProgram(ProgramImage image) {
+void SimCore::LoadProgram(common::ProgramImage image) {
     Outbox out;
     {
         std::lock_guard lock(mutex_);
@@ -695,12 +695,12 @@ void SimCore::LoadProgram(ProgramImage image) {
     Send(out);
 }
 
-ProgramImage SimCore::Program() {
+common::ProgramImage SimCore::Program() {
     std::lock_guard lock(mutex_);
     return program_;
 }
 
-DeviceProfile SimCore::Device() {
+common::DeviceProfile SimCore::Device() {
     std::lock_guard lock(mutex_);
     return device_;
 }
@@ -788,9 +788,9 @@ void SimCore::SetBreakpoint(std::optional<std::uint64_t> tick) {
 
 SimStatus SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
     std::lock_guard lock(mutex_);
-    const SymbolTable symbols = Symbols();
+    const common::SymbolTable symbols = Symbols();
     for (const CaptureEntryConfig& entry : entries) {
-        ResolvedSymbol symbol;
+        common::ResolvedSymbol symbol;
         if (support::Failed(
                 symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol))) {
             return {SimError::UnknownSymbol, "no symbol " + entry.symbol};
@@ -807,9 +807,9 @@ SimStatus SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
 
 SimStatus SimCore::SetRuntimeWatchEntries(std::vector<std::string> names) {
     std::lock_guard lock(mutex_);
-    const SymbolTable symbols = Symbols();
+    const common::SymbolTable symbols = Symbols();
     for (const std::string& name : names) {
-        ResolvedSymbol symbol;
+        common::ResolvedSymbol symbol;
         if (support::Failed(symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol))) {
             return {SimError::UnknownSymbol, "no symbol " + name};
         }
@@ -835,7 +835,7 @@ SimStatus SimCore::PokeData(std::uint32_t address, const std::vector<std::uint8_
 SimStatus SimCore::ReadVariable(const std::string& name, std::vector<std::uint8_t>& bytes) {
     std::lock_guard lock(mutex_);
     bytes.clear();
-    ResolvedSymbol symbol;
+    common::ResolvedSymbol symbol;
     if (support::Failed(Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol)) ||
         symbol.memorySpace != vimo::host::kDataMemorySpace) {
         return {SimError::UnknownSymbol, "no data symbol " + name};
@@ -862,7 +862,7 @@ std::uint64_t SimCore::ViewRefreshCount() {
     return listeners_.ViewRefreshCount();
 }
 
-std::vector<ItemRegistration> SimCore::ItemRegistrations() {
+std::vector<common::ItemRegistration> SimCore::ItemRegistrations() {
     std::lock_guard lock(mutex_);
     return listeners_.Registrations();
 }

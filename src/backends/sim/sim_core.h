@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "capture_feed.h"
-#include "listeners.h"
+#include "vimo/backends/common/host_events.h"
+#include "vimo/backends/common/listeners.h"
+#include "vimo/backends/common/symbol_table.h"
 #include "vimo/backends/sim/simulator.h"
-#include "vimo/backends/sim/symbol_table.h"
 #include "vimo/host/events.h"
 #include "vimo/host/realtime_memory.h"
 #include "vimo/host/symbol_services.h"
@@ -22,19 +23,18 @@ namespace vimo::backends::sim {
 class DebuggerServicesObject;
 class ProjectServicesObject;
 class MemoryObject;
-class NotifyRegistryObject;
 
 // The state of the simulated target and of its debug tools, behind one lock. The host objects
 // forward to it. Deliveries are collected in an Outbox while the lock is held and handed to the
 // dispatch after it is released, so no sink ever runs under the lock.
-class SimCore : public std::enable_shared_from_this<SimCore> {
+class SimCore final : public common::NotifyTarget, public std::enable_shared_from_this<SimCore> {
   public:
     struct Outbox {
-        std::vector<Delivery> ui;
-        std::vector<Delivery> event;
+        std::vector<common::Delivery> ui;
+        std::vector<common::Delivery> event;
     };
 
-    SimCore(SimulatorConfig config, std::shared_ptr<Clock> clock,
+    SimCore(SimulatorConfig config, std::shared_ptr<support::Clock> clock,
             std::shared_ptr<vimo::host::IEventDispatch> dispatch);
     // Creates the host objects (they keep a pointer back to the core).
     void CreateObjects();
@@ -71,10 +71,10 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     // --- registries ---
     support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
                               std::shared_ptr<vimo::host::IEventSink> sink,
-                              std::shared_ptr<vimo::host::IMemoryItems> items);
+                              std::shared_ptr<vimo::host::IMemoryItems> items) override;
     support::HResult Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
-                                std::shared_ptr<vimo::host::IMemoryItems> items);
-    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink);
+                                std::shared_ptr<vimo::host::IMemoryItems> items) override;
+    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) override;
 
     // --- debug tool identity and components ---
     DebugToolKind ActiveTool();
@@ -93,9 +93,9 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     support::HResult WatchEntries(std::vector<vimo::host::RuntimeWatchEntry>& out);
 
     // --- Simulator facade ---
-    void LoadProgram(ProgramImage image);
-    ProgramImage Program();
-    DeviceProfile Device();
+    void LoadProgram(common::ProgramImage image);
+    common::ProgramImage Program();
+    common::DeviceProfile Device();
     void SelectDebugTool(DebugToolKind kind);
     void SetDeviceAnswer(DeviceAnswer answer);
     void Disconnect();
@@ -112,7 +112,7 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     std::vector<vimo::host::MemoryItem> ViewRefreshes();
     std::uint64_t ViewRefreshCount();
     std::uint64_t HostWrites();
-    std::vector<ItemRegistration> ItemRegistrations();
+    std::vector<common::ItemRegistration> ItemRegistrations();
     void SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows);
     std::shared_ptr<vimo::host::IToolWindowHost> ToolWindowHost();
 
@@ -127,8 +127,8 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
     };
 
     bool Usable() const { return alive_ && connected_; }
-    SymbolTable Symbols() const { return SymbolTable(program_, device_); }
-    PointerReader Pointers() const;
+    common::SymbolTable Symbols() const { return common::SymbolTable(program_, device_); }
+    common::PointerReader Pointers() const;
     bool DataRange(std::uint32_t address, std::uint32_t count) const;
     std::vector<std::uint8_t> ReadDataLocked(std::uint32_t address, std::uint32_t count) const;
     void InitialiseMemory();
@@ -146,23 +146,23 @@ class SimCore : public std::enable_shared_from_this<SimCore> {
         const std::shared_ptr<vimo::host::IMemoryItems>& items) const;
 
     SimulatorConfig config_;
-    std::shared_ptr<Clock> clock_;
+    std::shared_ptr<support::Clock> clock_;
     std::shared_ptr<vimo::host::IEventDispatch> dispatch_;
 
     mutable std::mutex mutex_;
     bool alive_ = true;
     bool connected_ = true;
     DeviceAnswer deviceAnswer_ = DeviceAnswer::Selected;
-    DeviceProfile device_;
-    ProgramImage program_;
+    common::DeviceProfile device_;
+    common::ProgramImage program_;
     std::vector<std::uint8_t> data_;
     std::vector<std::uint8_t> code_;
     DebugToolKind tool_ = DebugToolKind::Simulator;
     bool running_ = false;
     std::uint64_t ticks_ = 0;
-    Clock::Duration lastTick_{0};
+    support::Clock::Duration lastTick_{0};
     std::optional<std::uint64_t> breakpoint_;
-    Listeners listeners_;
+    common::Listeners listeners_;
     CaptureFeed capture_;
     std::vector<CaptureEntryConfig> captureConfig_;
     std::vector<std::string> watchNames_;

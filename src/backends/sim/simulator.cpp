@@ -5,7 +5,7 @@
 
 namespace vimo::backends::sim {
 
-Simulator::Simulator(SimulatorConfig config, std::shared_ptr<Clock> clock,
+Simulator::Simulator(SimulatorConfig config, std::shared_ptr<support::Clock> clock,
                      std::shared_ptr<vimo::host::IEventDispatch> dispatch)
     : core_(std::make_shared<SimCore>(std::move(config), std::move(clock), std::move(dispatch))) {
     core_->CreateObjects();
@@ -27,13 +27,13 @@ void Simulator::SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> w
     core_->SetToolWindowHost(std::move(windows));
 }
 
-void Simulator::LoadProgram(ProgramImage image) {
+void Simulator::LoadProgram(common::ProgramImage image) {
     core_->LoadProgram(std::move(image));
 }
-ProgramImage Simulator::Program() const {
+common::ProgramImage Simulator::Program() const {
     return core_->Program();
 }
-DeviceProfile Simulator::Device() const {
+common::DeviceProfile Simulator::Device() const {
     return core_->Device();
 }
 void Simulator::SelectDebugTool(DebugToolKind kind) {
@@ -108,14 +108,14 @@ std::uint64_t Simulator::ViewRefreshCount() const {
     return core_->ViewRefreshCount();
 }
 
-std::vector<ItemRegistration> Simulator::ItemRegistrations() const {
+std::vector<common::ItemRegistration> Simulator::ItemRegistrations() const {
     return core_->ItemRegistrations();
 }
 
-RealTimePacer::RealTimePacer(Simulator& simulator, std::shared_ptr<Clock> clock,
-                             Clock::Duration interval)
+RealTimePacer::RealTimePacer(Simulator& simulator, std::shared_ptr<support::Clock> clock,
+                             support::Clock::Duration interval)
     : thread_([&simulator, clock = std::move(clock), interval](std::stop_token stop) {
-          Clock::Duration next = clock->Now();
+          support::Clock::Duration next = clock->Now();
           simulator.Poll();
           while (!stop.stop_requested()) {
               next += interval;

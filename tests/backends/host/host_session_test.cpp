@@ -175,7 +175,7 @@ struct Rig {
     }
 
     HostSession session;
-    std::shared_ptr<sim::ManualClock> clock = std::make_shared<sim::ManualClock>();
+    std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     sim::Simulator sim;
 };
 

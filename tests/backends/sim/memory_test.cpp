@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "sim_fixture.h"
-#include "vimo/backends/sim/device_profile.h"
+#include "vimo/backends/common/device_profile.h"
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/device.h"
 #include "vimo/host/project_services.h"
@@ -95,7 +95,7 @@ TEST(SimMemory, TransfersInsideASpaceMoveBytesAndOthersFailWithNothingDone) {
 
 TEST(SimMemory, TheSegmentedDeviceTranslatesRegionAddressesToPhysicalOnes) {
     SimulatorConfig config;
-    config.device = SegmentedDemoDevice();
+    config.device = common::SegmentedDemoDevice();
     SimFixture f(config);
     EXPECT_EQ(Property(f, 0x153), 1u);
     EXPECT_EQ(Property(f, 0x128), 1u);

@@ -36,7 +36,7 @@ class NullSink final : public vimo::host::IEventSink {
 };
 
 TEST(RealTimePacer, PollsTheSimulatorAsItsClockAdvances) {
-    auto clock = std::make_shared<ManualClock>();
+    auto clock = std::make_shared<support::ManualClock>();
     auto dispatch = std::make_shared<SignallingDispatch>();
     SimulatorConfig config;
     config.activityTicks = 5;  // a post to wait for once the fifth pass ran

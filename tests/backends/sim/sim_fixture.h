@@ -87,7 +87,7 @@ class SimFixture {
     std::int64_t ReadSigned(const std::string& name);
     void WriteValue(const std::string& name, std::int64_t value);
 
-    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     std::shared_ptr<ManualDispatch> dispatch = std::make_shared<ManualDispatch>();
     Simulator sim;
 };

@@ -130,7 +130,7 @@ TEST(SimSymbols, CompoundNamesResolveToTheirElementsAndMembers) {
     EXPECT_EQ(f.Find("status.spare").bitMask, 0x18u);
 
     // The pointer is followed as it is now.
-    const auto axesAddress = LittleEndian(axes.address, 2);
+    const auto axesAddress = common::LittleEndian(axes.address, 2);
     ASSERT_TRUE(f.sim.PokeData(f.Find("active_gains").address, axesAddress).ok());
     EXPECT_EQ(f.Find("active_gains->kp").address, axes.address);
 }

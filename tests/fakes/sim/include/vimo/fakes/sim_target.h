@@ -8,10 +8,10 @@
 #include <memory>
 #include <utility>
 
-#include "vimo/backends/sim/clock.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/event_dispatch.h"
+#include "vimo/support/clock.h"
 
 namespace vimo::fakes {
 
@@ -39,8 +39,7 @@ struct SimTarget {
     explicit SimTarget(backends::sim::SimulatorConfig config = {})
         : simulator(std::move(config), clock, dispatch) {}
 
-    std::shared_ptr<backends::sim::ManualClock> clock =
-        std::make_shared<backends::sim::ManualClock>();
+    std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
     backends::sim::Simulator simulator;
 

@@ -7,15 +7,16 @@
 #include <thread>
 #include <vector>
 
-#include "vimo/backends/sim/clock.h"
-#include "vimo/backends/sim/device_profile.h"
-#include "vimo/backends/sim/program_image.h"
+#include "vimo/backends/common/device_profile.h"
+#include "vimo/backends/common/listeners.h"
+#include "vimo/backends/common/program_image.h"
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/event_dispatch.h"
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/project_services.h"
 #include "vimo/host/runtime_watch.h"
 #include "vimo/host/tool_components.h"
+#include "vimo/support/clock.h"
 #include "vimo/support/result.h"
 
 namespace vimo::backends::sim {
@@ -59,13 +60,13 @@ constexpr std::uint32_t kHaltDetailConnect = 5;     // the debug tool took the t
 // (kEventData, IMemoryChangeEvent) go to the sinks registered with items, on the event thread.
 
 struct SimulatorConfig {
-    DeviceProfile device;  // DemoDevice() when its dataSize is 0
+    common::DeviceProfile device;  // common::DemoDevice() when its dataSize is 0
     // The program loaded at start, without events; nullopt loads MakeDemoProgram().
-    std::optional<ProgramImage> program;
+    std::optional<common::ProgramImage> program;
     DeviceAnswer deviceAnswer = DeviceAnswer::Selected;
     DebugToolKind debugTool = DebugToolKind::Simulator;
     // One pass of the program's main loop; ticks are counted from the last reset.
-    Clock::Duration tickPeriod{1000};
+    support::Clock::Duration tickPeriod{1000};
     // The simulator tool compares registered memory items every so many ticks and reports the
     // changed ones.
     std::uint32_t simulatorUpdateTicks = 20;
@@ -77,7 +78,7 @@ struct SimulatorConfig {
     // Run-state events "activity" every so many ticks while running; 0 sends none.
     std::uint32_t activityTicks = 0;
     // After a long stall the simulator catches up at most this much time and drops the rest.
-    Clock::Duration maxCatchUp{1000000};
+    support::Clock::Duration maxCatchUp{1000000};
     // Whether the simulator tool offers real-time memory (the probe always does).
     bool simulatorRealtimeMemory = true;
 };
@@ -93,12 +94,6 @@ enum class SimError {
     UnknownSymbol = 1,    // a name the program does not have
     UnsupportedSize = 2,  // a variable whose size cannot be captured (not 1..8 bytes)
     OutOfMemory = 3,      // an address range outside the memory
-};
-
-// One Register or Unregister of memory items with a registry of the simulator.
-struct ItemRegistration {
-    bool registered = true;  // false: unregistered
-    std::vector<vimo::host::MemoryItem> items;
 };
 
 using SimStatus = support::Status<SimError>;
@@ -118,7 +113,7 @@ using SimStatus = support::Status<SimError>;
 // registrations are dropped.
 class Simulator {
   public:
-    Simulator(SimulatorConfig config, std::shared_ptr<Clock> clock,
+    Simulator(SimulatorConfig config, std::shared_ptr<support::Clock> clock,
               std::shared_ptr<vimo::host::IEventDispatch> dispatch);
     ~Simulator();
     Simulator(const Simulator&) = delete;
@@ -133,9 +128,9 @@ class Simulator {
     // Loads a program as a rebuild would: a running target halts, memory is cleared and
     // initialised from the image, the tick count restarts, capture entries are resolved again
     // (entries whose symbol is gone are dropped), then kEventProgramLoaded is sent.
-    void LoadProgram(ProgramImage image);
-    ProgramImage Program() const;
-    DeviceProfile Device() const;
+    void LoadProgram(common::ProgramImage image);
+    common::ProgramImage Program() const;
+    common::DeviceProfile Device() const;
 
     // Selects the debug tool the host shows as active; a change halts a running target and
     // sends kEventFeedStopped and kEventDebugToolChanged. The IDebugTool, IDebugToolInfo and
@@ -180,7 +175,7 @@ class Simulator {
 
     // The items handed to the host's views by NotifyViews, oldest first: the last
     // kViewRefreshesKept of them, so that a long session does not keep every one.
-    static constexpr std::size_t kViewRefreshesKept = 1024;
+    static constexpr std::size_t kViewRefreshesKept = common::Listeners::kViewRefreshesKept;
     std::vector<vimo::host::MemoryItem> ViewRefreshes() const;
     // How many NotifyViews calls handed items to the host's views: a cheap sequence number for
     // a front end that only looks for the next refresh.
@@ -190,19 +185,20 @@ class Simulator {
     std::uint64_t HostWrites() const;
     // The Registers and Unregisters of memory items, oldest first: the last
     // kItemRegistrationsKept of them, for the same reason.
-    static constexpr std::size_t kItemRegistrationsKept = 4096;
-    std::vector<ItemRegistration> ItemRegistrations() const;
+    static constexpr std::size_t kItemRegistrationsKept = common::Listeners::kItemRegistrationsKept;
+    std::vector<common::ItemRegistration> ItemRegistrations() const;
 
   private:
     std::shared_ptr<SimCore> core_;
 };
 
 // Paces a Simulator in real time for front ends: a thread that polls it at once and then every
-// interval of its clock until stopped. Tests step a ManualClock and call Poll themselves instead.
+// interval of its clock until stopped. Tests step a support::ManualClock and call Poll themselves
+// instead.
 class RealTimePacer {
   public:
-    RealTimePacer(Simulator& simulator, std::shared_ptr<Clock> clock,
-                  Clock::Duration interval = Clock::Duration{10000});
+    RealTimePacer(Simulator& simulator, std::shared_ptr<support::Clock> clock,
+                  support::Clock::Duration interval = support::Clock::Duration{10000});
     ~RealTimePacer();
     RealTimePacer(const RealTimePacer&) = delete;
     RealTimePacer& operator=(const RealTimePacer&) = delete;

@@ -1,6 +1,6 @@
-#include "vimo/backends/sim/clock.h"
+#include "vimo/support/clock.h"
 
-namespace vimo::backends::sim {
+namespace vimo::support {
 
 SteadyClock::SteadyClock() : epoch_(std::chrono::steady_clock::now()) {}
 
@@ -36,4 +36,4 @@ void ManualClock::Advance(Duration step) {
     changed_.notify_all();
 }
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::support

@@ -1,10 +1,10 @@
-#include "listeners.h"
+#include "vimo/backends/common/listeners.h"
 
 #include <algorithm>
 
-#include "host_objects.h"
+#include "vimo/backends/common/host_events.h"
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
 void Listeners::AddEventSink(const void* registry, std::shared_ptr<vimo::host::IHostObject> source,
                              std::shared_ptr<vimo::host::IEventSink> sink) {
@@ -60,7 +60,7 @@ bool Listeners::RemoveWatch(const void* registry,
 
 void Listeners::Record(bool registered, const std::vector<vimo::host::MemoryItem>& items) {
     log_.push_back({registered, items});
-    while (log_.size() > Simulator::kItemRegistrationsKept) {
+    while (log_.size() > kItemRegistrationsKept) {
         log_.pop_front();
     }
 }
@@ -73,7 +73,7 @@ bool Listeners::NotifyViews(const std::shared_ptr<vimo::host::IEventSink>& sink)
             any = true;
         }
     }
-    while (views_.size() > Simulator::kViewRefreshesKept) {
+    while (views_.size() > kViewRefreshesKept) {
         views_.pop_front();
     }
     viewRefreshCount_ += any ? 1 : 0;
@@ -127,4 +127,4 @@ void Listeners::Clear() {
     watches_.clear();
 }
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

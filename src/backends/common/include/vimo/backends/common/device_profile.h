@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
 // A window of segment-mapped addresses onto the data memory: the host addresses
 // [hostStart, hostStart + size) are the physical addresses [physicalStart, physicalStart + size).
@@ -59,4 +59,4 @@ DeviceProfile DemoDevice();
 // B the registers 0x0000..0x07FF at 0xBF800000. Family 5 (2-byte int).
 DeviceProfile SegmentedDemoDevice();
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

@@ -1,8 +1,8 @@
-#include "vimo/backends/sim/program_image.h"
+#include "vimo/backends/common/program_image.h"
 
 #include <algorithm>
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 namespace {
 
 std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
@@ -139,4 +139,4 @@ std::vector<std::uint8_t> LittleEndian(std::uint64_t value, std::uint32_t size) 
     return bytes;
 }
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

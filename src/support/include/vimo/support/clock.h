@@ -5,7 +5,7 @@
 #include <mutex>
 #include <stop_token>
 
-namespace vimo::backends::sim {
+namespace vimo::support {
 
 // The time base of the simulated target and of everything that paces it. Times are durations
 // since the clock's own epoch, in microseconds. Tests use ManualClock and step it; front ends
@@ -54,4 +54,4 @@ class ManualClock final : public Clock {
     Duration now_{0};
 };
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::support

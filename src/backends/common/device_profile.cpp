@@ -1,6 +1,6 @@
-#include "vimo/backends/sim/device_profile.h"
+#include "vimo/backends/common/device_profile.h"
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 namespace {
 
 constexpr std::uint32_t kRamStart = 0x0800;
@@ -84,4 +84,4 @@ DeviceProfile SegmentedDemoDevice() {
     return d;
 }
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
 // The data memory as the running program sees it: little-endian accesses by byte address.
 // Accesses that do not lie wholly inside the memory read 0 and write nothing. Sizes are 1 to 8
@@ -43,4 +43,4 @@ class ProgramModel {
     virtual void Tick(TargetMemory& memory) const = 0;
 };
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

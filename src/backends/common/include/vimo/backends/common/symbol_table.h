@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "vimo/backends/sim/device_profile.h"
-#include "vimo/backends/sim/program_image.h"
+#include "vimo/backends/common/device_profile.h"
+#include "vimo/backends/common/program_image.h"
 #include "vimo/host/symbol_services.h"
 #include "vimo/support/status.h"
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
 // A full name resolved against a program: where it lies and what it is.
 struct ResolvedSymbol {
@@ -58,4 +58,4 @@ class SymbolTable {
     const DeviceProfile& device_;
 };
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

@@ -10,7 +10,7 @@
 #include "vimo/host/project_services.h"
 #include "vimo/host/symbol_services.h"
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
 class ProgramModel;
 
@@ -144,4 +144,4 @@ class ImageBuilder {
 // Little-endian bytes of value in size bytes.
 std::vector<std::uint8_t> LittleEndian(std::uint64_t value, std::uint32_t size);
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

@@ -1,8 +1,8 @@
-#include "vimo/backends/sim/program_model.h"
+#include "vimo/backends/common/program_model.h"
 
 #include <bit>
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
 bool TargetMemory::Inside(std::uint32_t address, std::uint32_t size) const {
     if (size == 0 || size > 8 || address < start_) {
@@ -57,4 +57,4 @@ void TargetMemory::WriteDouble(std::uint32_t address, double value) {
     Write(address, 8, std::bit_cast<std::uint64_t>(value));
 }
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

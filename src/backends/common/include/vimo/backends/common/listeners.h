@@ -1,27 +1,35 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "vimo/backends/sim/simulator.h"
 #include "vimo/host/events.h"
 #include "vimo/host/memory_item_list.h"
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 
-// A delivery to the tool, run later by the dispatch without the simulator's lock.
+// One Register or Unregister of memory items with a registry of the target.
+struct ItemRegistration {
+    bool registered = true;  // false: unregistered
+    std::vector<vimo::host::MemoryItem> items;
+};
+
+// A delivery to the tool, run later by the dispatch without the target's lock.
 using Delivery = std::function<void()>;
 
-// Who listens to the simulator: the sinks of run-state and host events (registered without
-// items) and the watch items of memory-change events, with a record of the last item
-// registrations (Simulator::kItemRegistrationsKept) and of the items last handed to the host's
-// views (Simulator::kViewRefreshesKept of them). Not
-// thread-safe: the simulator's lock guards it.
+// Who listens to a target: the sinks of run-state and host events (registered without items)
+// and the watch items of memory-change events, with a record of the last item registrations
+// and of the items last handed to the host's views, so that a long session does not keep every
+// one. Not thread-safe: the target's lock guards it.
 class Listeners {
   public:
+    static constexpr std::size_t kItemRegistrationsKept = 4096;
+    static constexpr std::size_t kViewRefreshesKept = 1024;
+
     // Reads the current bytes of a memory item (empty when it lies outside the memory).
     using ItemReader = std::function<std::vector<std::uint8_t>(const vimo::host::MemoryItem&)>;
     using ItemFilter = std::function<bool(const vimo::host::MemoryItem&)>;
@@ -85,4 +93,4 @@ class Listeners {
     std::uint64_t viewRefreshCount_ = 0;
 };
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common

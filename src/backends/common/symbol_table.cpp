@@ -1,8 +1,8 @@
-#include "vimo/backends/sim/symbol_table.h"
+#include "vimo/backends/common/symbol_table.h"
 
 #include <cctype>
 
-namespace vimo::backends::sim {
+namespace vimo::backends::common {
 namespace {
 
 namespace tc = vimo::host::type_code;
@@ -273,4 +273,4 @@ std::vector<vimo::host::SymbolInfo> SymbolTable::Registers() const {
     return registers;
 }
 
-}  // namespace vimo::backends::sim
+}  // namespace vimo::backends::common
