@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The GDB remote serial protocol's framing and the replies the client parses: pure functions
+// over bytes, no I/O.
+namespace vimo::backends::gdb {
+
+constexpr std::uint8_t kInterruptByte = 0x03;
+
+// "$" payload "#" two hex digits of the byte sum modulo 256; '#', '$', '}' and '*' in payload
+// are escaped ('}' then the byte XOR 0x20).
+std::string EncodePacket(std::string_view payload);
+std::uint8_t Checksum(std::string_view bytes);
+// The escaped form of binary data (for X packets), without framing.
+std::string EscapeBinary(std::span<const std::uint8_t> bytes);
+
+std::string EncodeHex(std::span<const std::uint8_t> bytes);
+// nullopt for an odd length or a character that is no hex digit.
+std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text);
+
+// One unit the peer sent.
+struct Frame {
+    enum class Kind {
+        Packet,        // "$...#cc": payload unescaped and run-length expanded
+        Notification,  // "%...#cc" (never acknowledged)
+        Ack,           // '+'
+        Nak,           // '-'
+        BadChecksum,   // a packet or notification whose checksum did not match; payload as sent
+        Overlong,      // a packet longer than the limit; its bytes were dropped up to its end
+    };
+    Kind kind = Kind::Packet;
+    std::string payload;
+};
+
+// Splits a byte stream into frames. Stray bytes outside a frame are skipped; a '$' or '%' in
+// the middle of a frame starts a new one (the broken one is dropped). A frame whose raw form
+// exceeds maxPacket bytes is reported as Overlong, and the decoder buffers at most that much.
+class PacketDecoder {
+  public:
+    explicit PacketDecoder(std::size_t maxPacket);
+
+    void SetMaxPacket(std::size_t maxPacket);
+    // Appends every frame the bytes complete to out.
+    void Feed(std::span<const std::uint8_t> bytes, std::vector<Frame>& out);
+    // Bytes of an unfinished frame held.
+    std::size_t Buffered() const;
+    void Reset();
+
+  private:
+    enum class State { Idle, Payload, Checksum1, Checksum2, Skipping };
+    State state_ = State::Idle;
+    Frame::Kind kind_ = Frame::Kind::Packet;
+    std::string raw_;
+    std::size_t maxPacket_;
+    char checksumHigh_ = 0;
+};
+
+// Expands '}' escapes and run-length runs ("X*n": X repeated n - 29 more times) of a payload as
+// it was framed; nullopt for a run without a preceding byte or a dangling escape.
+std::optional<std::string> ExpandPayload(std::string_view raw);
+
+// The features a qSupported reply offers.
+struct SupportedFeatures {
+    std::size_t packetSize = 0;  // 0 when not given
+    bool noAckMode = false;      // QStartNoAckMode+
+    bool nonStop = false;        // QNonStop+
+    bool vContSupported = false;  // vContSupported+
+};
+SupportedFeatures ParseSupported(std::string_view reply);
+
+// "E" two hex digits: the error number; nullopt for any other reply.
+std::optional<std::uint8_t> ParseErrorReply(std::string_view reply);
+
+// A stop reply or stop notification (without the "Stop:" prefix).
+struct StopReply {
+    enum class Kind {
+        Signal,      // "Snn" or "Tnn...": the target stopped with signal nn
+        Exited,      // "Wnn": the process exited with status nn
+        Terminated,  // "Xnn": the process was killed by signal nn
+        Output,      // "O" hex: console output of the program (not a stop)
+    };
+    Kind kind = Kind::Signal;
+    std::uint8_t code = 0;  // signal or exit status
+    std::string thread;     // the "thread:" value of a T reply, empty when none
+    std::string output;     // decoded text of an O reply
+};
+std::optional<StopReply> ParseStopReply(std::string_view payload);
+
+}  // namespace vimo::backends::gdb
