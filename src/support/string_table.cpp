@@ -18,6 +18,7 @@ constexpr TextEntry kUnsorted[] = {
 #include "strings/config.inc"
 #include "strings/controls.inc"
 #include "strings/core.inc"
+#include "strings/gdb.inc"
 #include "strings/graphs.inc"
 #include "strings/inputs.inc"
 #include "strings/remote.inc"
