@@ -161,7 +161,9 @@ TEST(GdbTarget, ReadsAndWritesTheProgramsVariablesByName) {
     EXPECT_EQ(t.ReadInt("g_s.in.a"), -2);
     EXPECT_EQ(t.ReadInt("g_matrix[2][1]"), 21);
     EXPECT_EQ(t.ReadInt("g_ppoint->y"), 4);
-    EXPECT_EQ(t.ReadInt("g_pppoint"), t.ReadInt("g_ppoint") == 0 ? -1 : t.ReadInt("g_pppoint"));
+    vimo::host::SymbolInfo ppoint;
+    ASSERT_EQ(t.symbols->FindSymbol("g_ppoint", vimo::host::kGlobalScope, ppoint), support::S_OK);
+    EXPECT_EQ(t.ReadInt("g_pppoint"), ppoint.address);
 
     vimo::host::SymbolInfo info;
     ASSERT_EQ(t.symbols->FindSymbol("g_int", vimo::host::kGlobalScope, info), support::S_OK);
