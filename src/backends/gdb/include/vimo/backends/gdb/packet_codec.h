@@ -34,14 +34,17 @@ struct Frame {
         Nak,           // '-'
         BadChecksum,   // a packet or notification whose checksum did not match; payload as sent
         Overlong,      // a packet longer than the limit; its bytes were dropped up to its end
+        Malformed,     // checksum right, but a run without a byte before it or a dangling escape
     };
     Kind kind = Kind::Packet;
     std::string payload;
 };
 
 // Splits a byte stream into frames. Stray bytes outside a frame are skipped; a '$' or '%' in
-// the middle of a frame starts a new one (the broken one is dropped). A frame whose raw form
-// exceeds maxPacket bytes is reported as Overlong, and the decoder buffers at most that much.
+// the middle of a frame starts a new one (the broken one is dropped, an over-long one still
+// reported). A frame whose raw payload (the characters between '$' or '%' and '#', as the
+// protocol's packet size counts them) exceeds maxPacket bytes is reported as Overlong once its
+// end arrives, and the decoder buffers at most maxPacket bytes.
 class PacketDecoder {
   public:
     explicit PacketDecoder(std::size_t maxPacket);
@@ -54,12 +57,17 @@ class PacketDecoder {
     void Reset();
 
   private:
-    enum class State { Idle, Payload, Checksum1, Checksum2, Skipping };
+    enum class State { Idle, Payload, Checksum1, Checksum2 };
+    void Start(char opener, std::vector<Frame>& out);
+    void Finish(char checksumLow, std::vector<Frame>& out);
+
     State state_ = State::Idle;
     Frame::Kind kind_ = Frame::Kind::Packet;
     std::string raw_;
     std::size_t maxPacket_;
     char checksumHigh_ = 0;
+    // The frame outgrew maxPacket_: its bytes are dropped until its end.
+    bool overlong_ = false;
 };
 
 // Expands '}' escapes and run-length runs ("X*n": X repeated n - 29 more times) of a payload as
@@ -68,9 +76,9 @@ std::optional<std::string> ExpandPayload(std::string_view raw);
 
 // The features a qSupported reply offers.
 struct SupportedFeatures {
-    std::size_t packetSize = 0;  // 0 when not given
-    bool noAckMode = false;      // QStartNoAckMode+
-    bool nonStop = false;        // QNonStop+
+    std::size_t packetSize = 0;   // 0 when not given
+    bool noAckMode = false;       // QStartNoAckMode+
+    bool nonStop = false;         // QNonStop+
     bool vContSupported = false;  // vContSupported+
 };
 SupportedFeatures ParseSupported(std::string_view reply);
