@@ -22,7 +22,9 @@ namespace {
 constexpr std::size_t kOutputLimit = 64 * 1024;
 
 // Through syscall(): glibc 2.36's <sys/pidfd.h> lacks the C linkage a C++ caller needs.
-int OpenProcessFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int OpenProcessFd(pid_t pid) {
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
 
 std::string Errno(const char* what) {
     return std::string(what) + ": " + std::strerror(errno);

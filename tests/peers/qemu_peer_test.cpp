@@ -89,17 +89,23 @@ TEST(QemuPeerTest, FirmwareFollowsTheSetpointAndWritesToUart0) {
     auto rsp = RawRsp::Connect(peer.value()->gdb_port());
     ASSERT_NE(rsp, nullptr);
 
-    // Halted before the reset handler, which clears .bss: write the setpoint once it ran.
-    const auto run_until_uart_byte = [&](const char* expected) {
+    // Runs until the firmware sent two more bytes, so at least uart_period passes ran. QEMU
+    // has put every byte sent before the stop into the terminal, so the drain takes all of them.
+    const auto run_for_two_uart_bytes = [&] {
+        (void)serial->ReceiveRaw(1024, std::chrono::milliseconds(0));  // only the older bytes
         ASSERT_TRUE(rsp->Send("c"));
-        EXPECT_EQ(serial->ReceiveRaw(1), expected);  // some thousand passes in
+        const std::string bytes = serial->ReceiveRaw(2);
+        ASSERT_EQ(bytes.size(), 2u);
+        EXPECT_TRUE(bytes[0] >= 'a' && bytes[0] <= 'z') << bytes;
+        EXPECT_EQ(bytes[1], bytes[0] == 'z' ? 'a' : bytes[0] + 1) << bytes;
         ASSERT_TRUE(rsp->SendRaw("\x03"));
         EXPECT_EQ(RawRsp::PayloadOf(rsp->Receive()).substr(0, 1), "T");
     };
-    run_until_uart_byte("a");
+    // Halted before the reset handler, which clears .bss: write the setpoint once it ran.
+    run_for_two_uart_bytes();
     // 123456 = 0x0001e240, little-endian.
     ASSERT_EQ(RawRsp::PayloadOf(rsp->Ask("M" + Hex(symbols.at("setpoint")) + ",4:40e20100")), "OK");
-    run_until_uart_byte("b");
+    run_for_two_uart_bytes();
 
     EXPECT_EQ(ReadWord(*rsp, symbols.at("output")), 123456u);
     EXPECT_GE(ReadWord(*rsp, symbols.at("pass_count")), 0x4000u);

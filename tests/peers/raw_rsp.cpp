@@ -8,6 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 namespace vimo::peers::testing {
@@ -23,23 +26,24 @@ std::string Checksum(std::string_view payload) {
     return digits;
 }
 
-// One byte by the deadline; false when none came.
+// One byte by the deadline (at least one look, also when it has passed); false when none came.
 bool ReadByte(int fd, std::chrono::steady_clock::time_point deadline, char& byte) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
+        const auto left =
+            std::max<std::int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          deadline - std::chrono::steady_clock::now())
+                                          .count());
         pollfd readable{fd, POLLIN, 0};
-        if (poll(&readable, 1, static_cast<int>(left.count())) <= 0) {
-            continue;  // EINTR or the time is up: the loop checks the deadline
-        }
-        const ssize_t got = read(fd, &byte, 1);
-        if (got == 1) {
-            return true;
-        }
-        if (got == 0) {
+        const int ready = poll(&readable, 1, static_cast<int>(left));
+        if (ready > 0) {
+            const ssize_t got = read(fd, &byte, 1);
+            if (got == 1) {
+                return true;
+            }
+            if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                return false;
+            }
+        } else if ((ready == 0 && left == 0) || (ready < 0 && errno != EINTR)) {
             return false;
         }
     }
