@@ -1,7 +1,9 @@
 #include "vimo/peers/pty_relay.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -96,12 +98,17 @@ TEST_F(PtyRelayTest, KeepsOrderWhenMoreComesThanTheTerminalsBuffer) {
     EXPECT_TRUE(received == sent) << received.size() << " of " << sent.size() << " bytes";
 }
 
-TEST_F(PtyRelayTest, AnEndMayBeClosedAndOpenedAgain) {
+TEST_F(PtyRelayTest, AnEndOpenedAgainIsStillRaw) {
     close(server_);
-    server_ = OpenRawTerminal(relay_->server_path());
+    // Opened without making it raw: the relay's own hold on the terminal kept its settings.
+    server_ = open(relay_->server_path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(server_, 0);
-    ASSERT_EQ(write(client_, "again", 5), 5);
-    EXPECT_EQ(ReadFrom(server_, 5), "again");
+    termios settings{};
+    ASSERT_EQ(tcgetattr(server_, &settings), 0);
+    EXPECT_EQ(settings.c_lflag & (ECHO | ICANON), 0u);
+
+    ASSERT_EQ(write(client_, "again\r", 6), 6);
+    EXPECT_EQ(ReadFrom(server_, 6), "again\r");
 }
 
 TEST_F(PtyRelayTest, StopsWhileBytesWaitForAReader) {

@@ -55,6 +55,9 @@ std::uint32_t ReadWord(RawRsp& rsp, std::uint32_t address) {
 }
 
 TEST(QemuPeerTest, StartsHaltedAndTakesOneClientAfterAnother) {
+    const std::map<std::string, std::uint32_t> symbols = FirmwareSymbols();
+    ASSERT_TRUE(symbols.contains("Reset_Handler"));
+    const std::uint32_t reset_handler = symbols.at("Reset_Handler");
     auto peer = QemuPeer::Start(VIMO_FIRMWARE_MPS2_AN385);
     ASSERT_TRUE(peer.ok()) << peer.error().message;
     const pid_t qemu = peer.value()->pid();
@@ -71,6 +74,11 @@ TEST(QemuPeerTest, StartsHaltedAndTakesOneClientAfterAnother) {
         EXPECT_TRUE(RawRsp::IsValidPacket(supported)) << supported;
         EXPECT_NE(supported.find("PacketSize=1000"), std::string::npos) << supported;
         EXPECT_EQ(RawRsp::PayloadOf(rsp->Ask("?")).substr(0, 3), "T05") << "client " << client;
+        // Still before the first instruction: pc (r15, the 16th word of "g") at the reset
+        // handler, without the Thumb bit its vector holds.
+        const std::string registers = RawRsp::PayloadOf(rsp->Ask("g"));
+        ASSERT_GE(registers.size(), 16u * 8u) << registers;
+        EXPECT_EQ(WordOf(registers.substr(15 * 8, 8)), reset_handler & ~1u) << "client " << client;
     }
 
     peer.value().reset();
