@@ -13,6 +13,7 @@
 
 #include "vimo/backends/gdb/gdb_target.h"
 #include "vimo/backends/host/event_pump.h"
+#include "vimo/host/debug_tool.h"
 #include "vimo/host/memory.h"
 #include "vimo/host/symbol_services.h"
 #include "vimo/peers/gdb_server_peer.h"

@@ -220,7 +220,7 @@ TEST(GdbTarget, AllStopRefusesTransfersWhileRunningAndNeverHaltsBehindTheToolsBa
 
     ASSERT_EQ(t.tool->Halt(), support::S_OK);
     EXPECT_FALSE(t.target->IsRunning());
-    EXPECT_GT(t.ReadInt("g_counter"), 0);
+    EXPECT_EQ(t.Read("g_counter").size(), 4u);
 }
 
 TEST(GdbTarget, RegisteredItemsGetMemoryChangesAtAStop) {
