@@ -245,8 +245,10 @@ bool ChildProcess::ReapWithin(std::chrono::milliseconds timeout) {
         status = -1;
     }
     std::lock_guard lock(mutex_);
-    reaped_ = true;
-    status_ = status;
+    if (!reaped_) {  // a second caller that lost the race to waitpid keeps the first's status
+        reaped_ = true;
+        status_ = status;
+    }
     return true;
 }
 
