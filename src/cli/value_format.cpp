@@ -68,7 +68,13 @@ std::string FormatValue(const vh::SymbolInfo& symbol, const std::vector<std::uin
     if (scalarElements && !array && bytes.size() == element) {
         if (symbol.storageClass == vh::storage_class::kBitField) {
             const std::uint64_t raw = LittleEndianValue(bytes.data(), element);
-            return std::to_string(target::ExtractField(raw, symbol.bitMask));
+            const std::uint64_t field = target::ExtractField(raw, symbol.bitMask);
+            const int width = std::popcount(symbol.bitMask);
+            // A field of a signed type carries its sign in its top bit.
+            if (IsSigned(base) && width > 0 && width < 64 && (field >> (width - 1)) != 0) {
+                return std::to_string(static_cast<long long>(field | (~std::uint64_t{0} << width)));
+            }
+            return std::to_string(field);
         }
         return FormatElement(symbol.typeCode, bytes.data(), element);
     }
