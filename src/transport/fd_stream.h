@@ -24,9 +24,8 @@ class FdStream final : public Transport {
     };
 
     // Takes ownership of fd (closed also when this fails).
-    static TransportResult<std::unique_ptr<Transport>> Create(int fd, Kind kind,
-                                                              std::string description,
-                                                              std::shared_ptr<support::Clock> clock);
+    static TransportResult<std::unique_ptr<Transport>> Create(
+        int fd, Kind kind, std::string description, std::shared_ptr<support::Clock> clock);
 
     ~FdStream() override;
 
