@@ -99,11 +99,8 @@ void FdStream::Close() {
         ReleaseDescriptorLocked();
         return;
     }
+    // The operations inside see the pipe, leave, and the last one frees the descriptor.
     wake_.Signal();
-    if (kind_ == Kind::Socket) {
-        // Also tells the peer at once, not only when the last operation has left.
-        shutdown(fd_, SHUT_RDWR);
-    }
 }
 
 bool FdStream::IsClosedError(int error) const {

@@ -19,7 +19,7 @@ namespace vimo::transport {
 class FdStream final : public Transport {
   public:
     enum class Kind {
-        Socket,    // send() with MSG_NOSIGNAL; Close shuts the connection down
+        Socket,    // send() with MSG_NOSIGNAL
         Terminal,  // read()/write(); EIO (the line hung up) counts as closed
     };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -91,6 +92,24 @@ TEST(SerialPortTest, MissingDeviceIsUnreachableAndNotATerminalFails) {
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.error().code, c.transport_error);
     }
+}
+
+TEST(SerialPortTest, BytesThatWaitedBeforeTheOpenAreDropped) {
+    testing::PseudoTerminal terminal;
+    ASSERT_TRUE(terminal.ok());
+    const int master = terminal.TakeMaster();
+    ASSERT_EQ(write(master, "stale", 5), 5);
+    auto clock = std::make_shared<support::ManualClock>();
+    auto opened = OpenSerial(terminal.slave_path(), 115200, clock);
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+
+    std::uint8_t buffer[8];
+    EXPECT_EQ(opened.value()->Read(buffer, clock->Now()).error().code, TransportError::TimedOut);
+    ASSERT_EQ(write(master, "new", 3), 3);
+    auto read = opened.value()->Read(buffer, clock->Now() + testing::kPatience);
+    close(master);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(std::string(buffer, buffer + read.value()), "new");
 }
 
 TEST(SerialPortTest, TransportDescribesItsDevice) {

@@ -122,18 +122,19 @@ TEST_P(TransportKindTest, ReadWithoutBytesTimesOutWhenTheClockPassesItsDeadline)
     std::uint8_t buffer[4];
     EXPECT_EQ(connection_.ours->Read(buffer, clock_->Now()).error().code, TransportError::TimedOut);
 
-    const Deadline deadline = clock_->Now() + std::chrono::milliseconds(500);
-    auto reading = ReadInBackground(deadline);
+    // An hour of the clock's time, which passes only by the step: a wait that trusted a system
+    // time-out instead of looking at the clock would still be blocked.
+    auto reading = ReadInBackground(clock_->Now() + std::chrono::hours(1));
     ASSERT_TRUE(watched_->WaitForWaiter());
-    watched_->Advance(std::chrono::milliseconds(500));
+    watched_->Advance(std::chrono::hours(1));
     EXPECT_EQ(Join(reading), TransportError::TimedOut);
 }
 
 TEST_P(TransportKindTest, WriteThatThePeerDoesNotTakeTimesOutWithTheClock) {
     ConnectOnWatchedClock();
-    auto writing = WriteInBackground(clock_->Now() + std::chrono::seconds(2));
+    auto writing = WriteInBackground(clock_->Now() + std::chrono::hours(1));
     ASSERT_TRUE(watched_->WaitForWaiter());
-    watched_->Advance(std::chrono::seconds(2));
+    watched_->Advance(std::chrono::hours(1));
     EXPECT_EQ(Join(writing), TransportError::TimedOut);
 }
 
