@@ -122,6 +122,8 @@ class LoopbackPeer final : public Peer {
 }  // namespace
 
 support::Clock::Duration WatchedClock::Now() const {
+    // The time is read before the test hears of it, so a step the test makes then is after it.
+    const Duration now = manual_.Now();
     if (std::this_thread::get_id() != owner_) {
         {
             std::lock_guard lock(mutex_);
@@ -129,7 +131,7 @@ support::Clock::Duration WatchedClock::Now() const {
         }
         looked_.notify_all();
     }
-    return manual_.Now();
+    return now;
 }
 
 bool WatchedClock::WaitUntil(Duration deadline, std::stop_token stop) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <future>
+#include <iterator>
 #include <optional>
 
 #include "transport_fixtures.h"
@@ -18,6 +20,11 @@ using testing::kPatience;
 // More than any buffer between the two ends holds (loopback 1 MiB, socket and terminal queues),
 // so a writer whose peer reads nothing blocks.
 constexpr std::size_t kMoreThanBuffered = 32u << 20;
+
+std::ptrdiff_t OpenDescriptorCount() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+}
 
 class TransportKindTest : public ::testing::TestWithParam<Kind> {
   protected:
@@ -140,10 +147,13 @@ TEST_P(TransportKindTest, WriteThatThePeerDoesNotTakeTimesOutWithTheClock) {
 
 TEST_P(TransportKindTest, CloseFromAnotherThreadEndsABlockedRead) {
     ConnectOnWatchedClock();
+    const auto open_before = OpenDescriptorCount();
     auto reading = ReadInBackground(Never());
     ASSERT_TRUE(watched_->WaitForWaiter());
     connection_.ours->Close();
     EXPECT_EQ(Join(reading), TransportError::Closed);
+    // The reader that left last gave the socket or terminal back.
+    EXPECT_EQ(open_before - OpenDescriptorCount(), GetParam() == Kind::Loopback ? 0 : 1);
 }
 
 TEST_P(TransportKindTest, CloseFromAnotherThreadEndsABlockedWrite) {
