@@ -35,6 +35,9 @@ function(vimo_add_layer_tests)
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE vimo_${ARG_NAME} ${ARG_LIBS} GTest::gtest GTest::gmock
                                        GTest::gtest_main vimo_warnings)
+  # The native test programs (tests/programs) are built before the tests that run or read them.
+  target_compile_definitions(${exe} PRIVATE VIMO_TEST_PROGRAMS="${CMAKE_BINARY_DIR}/tests/programs")
+  add_dependencies(${exe} vimo_test_programs)
   # THREADS marks a layer whose tests run threads; the tsan preset runs only those.
   set(properties ENVIRONMENT "VIMO_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
   if(ARG_THREADS)

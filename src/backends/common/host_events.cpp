@@ -53,4 +53,19 @@ HResult NotifyRegistryObject::NotifyViews(std::shared_ptr<vimo::host::IEventSink
     return target_->NotifyViews(std::move(sink));
 }
 
+HResult ProviderObject::GetInterface(std::shared_ptr<vimo::host::IHostObject>& object) {
+    object = object_;
+    return S_OK;
+}
+
+HResult ComponentObject::GetFlags(std::uint32_t& flags) {
+    flags = flags_;
+    return S_OK;
+}
+
+HResult ComponentObject::GetProvider(std::shared_ptr<vimo::host::IComponentProvider>& provider) {
+    provider = provider_;
+    return S_OK;
+}
+
 }  // namespace vimo::backends::common

@@ -5,6 +5,15 @@
 namespace vimo::backends::common {
 namespace {
 
+namespace tc = vimo::host::type_code;
+
+// derived (kPointer, kArray, kFunction) as the outermost derived type of inner's code, inner's
+// derived types one slot further out.
+std::uint32_t Stacked(std::uint32_t derived, std::uint32_t inner) {
+    const std::uint32_t innerDerived = inner >> tc::kDerivedShift;
+    return tc::Base(inner) | derived | (innerDerived << 8);
+}
+
 std::uint32_t AlignUp(std::uint32_t value, std::uint32_t alignment) {
     return alignment <= 1 ? value : (value + alignment - 1) / alignment * alignment;
 }
@@ -25,29 +34,38 @@ TypeDecl ScalarType(std::uint32_t baseType, std::uint32_t size) {
 
 TypeDecl ArrayType(const TypeDecl& element, std::vector<std::uint32_t> dimensions) {
     TypeDecl type = element;
-    type.typeCode = vimo::host::type_code::kArray | vimo::host::type_code::Base(element.typeCode);
+    if (tc::Derived(element.typeCode) == tc::kArray) {
+        dimensions.insert(dimensions.end(), element.dimensions.begin(), element.dimensions.end());
+    } else {
+        type.typeCode = Stacked(tc::kArray, element.typeCode);
+    }
     type.dimensions = std::move(dimensions);
     return type;
 }
 
 TypeDecl PointerType(const TypeDecl& target, std::uint32_t pointerSize) {
-    return TypeDecl{vimo::host::type_code::kPointer | vimo::host::type_code::Base(target.typeCode),
-                    pointerSize,
-                    target.structName,
-                    {}};
+    return TypeDecl{Stacked(tc::kPointer, target.typeCode), pointerSize, target.structKey, {}};
+}
+
+bool CanDerive(const TypeDecl& type) {
+    return (type.typeCode >> 29) == 0;
+}
+
+std::uint32_t ElementTypeCode(std::uint32_t typeCode) {
+    return tc::Base(typeCode) | ((typeCode >> 8) << tc::kDerivedShift);
 }
 
 TypeDecl FunctionType(std::uint32_t returnBaseType) {
-    return TypeDecl{vimo::host::type_code::kFunction | returnBaseType, 0, {}, {}};
+    return TypeDecl{tc::kFunction | returnBaseType, 0, {}, {}};
 }
 
 TypeDecl StructDecl::Type() const {
-    return TypeDecl{
-        isUnion ? vimo::host::type_code::kUnion : vimo::host::type_code::kStruct, size, name, {}};
+    return TypeDecl{isUnion ? tc::kUnion : tc::kStruct, size, key, {}};
 }
 
 StructBuilder::StructBuilder(std::string name, bool isUnion, std::uint32_t alignment)
     : alignment_(alignment) {
+    decl_.key = name;
     decl_.name = std::move(name);
     decl_.isUnion = isUnion;
 }
@@ -93,9 +111,9 @@ const SymbolDecl* ProgramImage::FindSymbol(std::string_view symbolName) const {
     return it == symbols.end() ? nullptr : &*it;
 }
 
-const StructDecl* ProgramImage::FindStruct(std::string_view structName) const {
+const StructDecl* ProgramImage::FindStruct(std::string_view structKey) const {
     const auto it = std::find_if(structs.begin(), structs.end(),
-                                 [&](const StructDecl& s) { return s.name == structName; });
+                                 [&](const StructDecl& s) { return s.key == structKey; });
     return it == structs.end() ? nullptr : &*it;
 }
 

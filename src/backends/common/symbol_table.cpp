@@ -53,9 +53,29 @@ std::optional<std::uint32_t> Number(const std::string& text, std::size_t& pos) {
     return static_cast<std::uint32_t>(value);
 }
 
-bool IsStructType(const TypeDecl& type) {
+bool EndsInStruct(const TypeDecl& type) {
     const std::uint32_t base = tc::Base(type.typeCode);
-    return (base == tc::kStruct || base == tc::kUnion) && !type.structName.empty();
+    return (base == tc::kStruct || base == tc::kUnion) && !type.structKey.empty();
+}
+
+// A structure itself (members by ".").
+bool IsStructType(const TypeDecl& type) {
+    return EndsInStruct(type) && (type.typeCode >> tc::kDerivedShift) == 0;
+}
+
+// A pointer to a structure (members by "->"); a pointer to a pointer has none.
+bool IsStructPointer(const TypeDecl& type) {
+    return EndsInStruct(type) &&
+           (type.typeCode >> tc::kDerivedShift) == (tc::kPointer >> tc::kDerivedShift);
+}
+
+// A structure, a pointer to one, or an array of either: the members of one of them.
+bool HasMembers(const TypeDecl& type) {
+    std::uint32_t derived = type.typeCode >> tc::kDerivedShift;
+    if ((derived & 7u) == (tc::kArray >> tc::kDerivedShift)) {
+        derived >>= 3;
+    }
+    return EndsInStruct(type) && (derived == 0 || derived == (tc::kPointer >> tc::kDerivedShift));
 }
 
 }  // namespace
@@ -170,7 +190,7 @@ support::HResult SymbolTable::Resolve(const std::string& name, std::uint32_t sco
             r.type.dimensions.erase(r.type.dimensions.begin(),
                                     r.type.dimensions.begin() + static_cast<std::ptrdiff_t>(used));
             if (r.type.dimensions.empty()) {
-                r.type.typeCode = tc::Base(r.type.typeCode);
+                r.type.typeCode = ElementTypeCode(r.type.typeCode);
             }
             r.size = r.type.Size();
             continue;
@@ -184,8 +204,7 @@ support::HResult SymbolTable::Resolve(const std::string& name, std::uint32_t sco
         if (member.empty() || !r.type.dimensions.empty()) {
             return support::E_FAIL;
         }
-        const bool pointer = tc::Derived(r.type.typeCode) == tc::kPointer;
-        if (arrow != pointer || (!IsStructType(r.type))) {
+        if (arrow ? !IsStructPointer(r.type) : !IsStructType(r.type)) {
             return support::E_FAIL;
         }
         if (arrow) {
@@ -196,7 +215,7 @@ support::HResult SymbolTable::Resolve(const std::string& name, std::uint32_t sco
             }
             r.address = *target;
         }
-        const StructDecl* parent = program_.FindStruct(r.type.structName);
+        const StructDecl* parent = program_.FindStruct(r.type.structKey);
         if (parent == nullptr) {
             return support::E_FAIL;
         }
@@ -240,10 +259,10 @@ vimo::host::SymbolInfo SymbolTable::ToInfo(const ResolvedSymbol& symbol) const {
 
 std::vector<vimo::host::SymbolInfo> SymbolTable::Members(const ResolvedSymbol& symbol) const {
     std::vector<vimo::host::SymbolInfo> members;
-    if (!IsStructType(symbol.type)) {
+    if (!HasMembers(symbol.type)) {
         return members;
     }
-    const StructDecl* decl = program_.FindStruct(symbol.type.structName);
+    const StructDecl* decl = program_.FindStruct(symbol.type.structKey);
     if (decl == nullptr) {
         return members;
     }

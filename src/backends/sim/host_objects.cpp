@@ -179,25 +179,10 @@ HResult DataCaptureObject::GetEntries(std::vector<vimo::host::DataCaptureEntry>&
     return core_->CaptureEntries(entries);
 }
 
-HResult ProviderObject::GetInterface(std::shared_ptr<vimo::host::IHostObject>& object) {
-    object = object_;
-    return S_OK;
-}
-
-HResult ComponentObject::GetFlags(std::uint32_t& flags) {
-    flags = flags_;
-    return S_OK;
-}
-
-HResult ComponentObject::GetProvider(std::shared_ptr<vimo::host::IComponentProvider>& provider) {
-    provider = provider_;
-    return S_OK;
-}
-
 ToolComponentsObject::ToolComponentsObject(std::shared_ptr<SimCore> core) : core_(std::move(core)) {
     auto component = [&](std::uint32_t flags, std::shared_ptr<vimo::host::IHostObject> object) {
-        return std::make_shared<ComponentObject>(
-            flags, std::make_shared<ProviderObject>(std::move(object)));
+        return std::make_shared<common::ComponentObject>(
+            flags, std::make_shared<common::ProviderObject>(std::move(object)));
     };
     simulator_.push_back(
         component(vimo::host::kComponentRealtimeMemory,

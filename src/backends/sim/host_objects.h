@@ -141,29 +141,6 @@ class DataCaptureObject final : public vimo::host::IDataCapture {
     std::shared_ptr<SimCore> core_;
 };
 
-class ProviderObject final : public vimo::host::IComponentProvider {
-  public:
-    explicit ProviderObject(std::shared_ptr<vimo::host::IHostObject> object)
-        : object_(std::move(object)) {}
-    support::HResult GetInterface(std::shared_ptr<vimo::host::IHostObject>& object) override;
-
-  private:
-    std::shared_ptr<vimo::host::IHostObject> object_;
-};
-
-class ComponentObject final : public vimo::host::IToolComponent {
-  public:
-    ComponentObject(std::uint32_t flags, std::shared_ptr<ProviderObject> provider)
-        : flags_(flags), provider_(std::move(provider)) {}
-    support::HResult GetFlags(std::uint32_t& flags) override;
-    support::HResult GetProvider(
-        std::shared_ptr<vimo::host::IComponentProvider>& provider) override;
-
-  private:
-    std::uint32_t flags_;
-    std::shared_ptr<ProviderObject> provider_;
-};
-
 class ToolComponentsObject final : public vimo::host::IToolComponents {
   public:
     explicit ToolComponentsObject(std::shared_ptr<SimCore> core);

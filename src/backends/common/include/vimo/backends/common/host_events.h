@@ -8,10 +8,11 @@
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/notify.h"
 #include "vimo/host/realtime_memory.h"
+#include "vimo/host/tool_components.h"
 #include "vimo/support/status.h"
 
-// The host objects that every target backend hands out the same way: event data and the notify
-// registry.
+// The host objects that every target backend hands out the same way: event data, the notify
+// registry, tool components.
 namespace vimo::backends::common {
 
 class RunStateEventObject final : public vimo::host::IRunStateEvent {
@@ -91,6 +92,30 @@ class NotifyRegistryObject final : public vimo::host::INotifyRegistry {
   private:
     std::shared_ptr<NotifyTarget> target_;
     std::weak_ptr<vimo::host::IHostObject> owner_;
+};
+
+// A tool component and the provider of its interface.
+class ProviderObject final : public vimo::host::IComponentProvider {
+  public:
+    explicit ProviderObject(std::shared_ptr<vimo::host::IHostObject> object)
+        : object_(std::move(object)) {}
+    support::HResult GetInterface(std::shared_ptr<vimo::host::IHostObject>& object) override;
+
+  private:
+    std::shared_ptr<vimo::host::IHostObject> object_;
+};
+
+class ComponentObject final : public vimo::host::IToolComponent {
+  public:
+    ComponentObject(std::uint32_t flags, std::shared_ptr<ProviderObject> provider)
+        : flags_(flags), provider_(std::move(provider)) {}
+    support::HResult GetFlags(std::uint32_t& flags) override;
+    support::HResult GetProvider(
+        std::shared_ptr<vimo::host::IComponentProvider>& provider) override;
+
+  private:
+    std::uint32_t flags_;
+    std::shared_ptr<ProviderObject> provider_;
 };
 
 }  // namespace vimo::backends::common

@@ -14,11 +14,15 @@ namespace vimo::backends::common {
 
 class ProgramModel;
 
-// A declared type of the simulated program, in the host's vocabulary.
+// A declared type of a program, in the host's vocabulary.
 struct TypeDecl {
-    std::uint32_t typeCode = 0;             // vimo::host::type_code: base type | derived type
-    std::uint32_t elementSize = 0;          // bytes of one element (a pointer: the pointer's size)
-    std::string structName;                 // the structure or union of a struct-based type
+    // vimo::host::type_code: the base type, the outermost derived type in bits 5..7 and each
+    // further one in the next 3-bit slot from bit 8 up (an array of pointers to int is
+    // kArray | kPointer >> 5 << 8 | kInt).
+    std::uint32_t typeCode = 0;
+    std::uint32_t elementSize = 0;  // bytes of one element (a pointer: the pointer's size)
+    // StructDecl::key of the structure or union a struct-based type (or a pointer to one) ends in.
+    std::string structKey;
     std::vector<std::uint32_t> dimensions;  // arrays: at most 4, outermost first
 
     std::uint32_t ElementCount() const;
@@ -26,10 +30,18 @@ struct TypeDecl {
 };
 
 TypeDecl ScalarType(std::uint32_t baseType, std::uint32_t size);
-// An array of element (a scalar or a structure) with the given dimensions.
+// An array of element with the given dimensions. An element that is an array itself adds its
+// dimensions inside these (int a[2][3] is one array of {2, 3}); a pointer element stays a pointer
+// in the derived slots.
 TypeDecl ArrayType(const TypeDecl& element, std::vector<std::uint32_t> dimensions);
+// A pointer to target (any type but an array: a pointer to an array keeps the array in its type
+// code, not its dimensions).
 TypeDecl PointerType(const TypeDecl& target, std::uint32_t pointerSize);
 TypeDecl FunctionType(std::uint32_t returnBaseType);
+// Whether another derived type can be stacked onto type's code (the 32 bits hold nine levels).
+bool CanDerive(const TypeDecl& type);
+// The type code of one element of a type of this code: the outermost derived type removed.
+std::uint32_t ElementTypeCode(std::uint32_t typeCode);
 
 struct FieldDecl {
     std::string name;
@@ -40,7 +52,10 @@ struct FieldDecl {
 };
 
 struct StructDecl {
-    std::string name;
+    std::string name;  // the C tag; empty for an anonymous structure or union
+    // Unique within a ProgramImage: what TypeDecl::structKey names. Two compilation units'
+    // different "struct s" have different keys.
+    std::string key;
     bool isUnion = false;
     std::uint32_t size = 0;
     std::vector<FieldDecl> fields;
@@ -50,7 +65,7 @@ struct StructDecl {
 };
 
 // Lays out a structure or union: fields in declaration order, each aligned to
-// min(size of its element, alignment); bit fields share one storage unit.
+// min(size of its element, alignment); bit fields share one storage unit. Its key is its name.
 class StructBuilder {
   public:
     StructBuilder(std::string name, bool isUnion, std::uint32_t alignment);
@@ -110,7 +125,7 @@ struct ProgramImage {
     std::shared_ptr<const ProgramModel> model;
 
     const SymbolDecl* FindSymbol(std::string_view symbolName) const;
-    const StructDecl* FindStruct(std::string_view structName) const;
+    const StructDecl* FindStruct(std::string_view structKey) const;
 };
 
 // Builds a ProgramImage: globals are placed one after the other from a start address.

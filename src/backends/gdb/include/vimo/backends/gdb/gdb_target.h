@@ -10,10 +10,17 @@
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/event_dispatch.h"
 #include "vimo/host/project_services.h"
+#include "vimo/host/tool_id.h"
 #include "vimo/host/tool_window.h"
 #include "vimo/support/clock.h"
 
 namespace vimo::backends::gdb {
+
+// The identity of the GDB remote debug tool (IDebugToolInfo::GetToolId). It is neither the
+// simulator's nor the runtime-watch debugger's: the tool streams no memory-change events to its
+// graphs and reads live values through the real-time memory instead.
+constexpr vimo::host::ToolId kGdbRemoteToolId{{0x56, 0x49, 0x4D, 0x4F, 0x2D, 0x47, 0x44, 0x42, 0x2D,
+                                               0x52, 0x45, 0x4D, 0x4F, 0x54, 0x45, 0x01}};
 
 // What a GDB remote target is and how to reach it.
 struct GdbTargetConfig {

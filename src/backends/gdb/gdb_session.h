@@ -1,0 +1,179 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "stop_cache.h"
+#include "vimo/backends/common/device_profile.h"
+#include "vimo/backends/common/host_events.h"
+#include "vimo/backends/common/listeners.h"
+#include "vimo/backends/common/program_image.h"
+#include "vimo/backends/common/symbol_table.h"
+#include "vimo/backends/gdb/gdb_client.h"
+#include "vimo/backends/gdb/gdb_target.h"
+#include "vimo/host/event_dispatch.h"
+#include "vimo/host/realtime_memory.h"
+#include "vimo/host/symbol_services.h"
+#include "vimo/host/tool_window.h"
+
+namespace vimo::backends::gdb {
+
+class GdbDebuggerServices;
+class GdbProjectServices;
+
+// The state of a GDB remote target behind the host objects, which forward to it.
+//
+// Locking: mutex_ guards every member below it and is held while the client is asked, so that
+// host calls see one target at a time. The client's reader thread never takes mutex_: the
+// observer calls only flip atomics and queue work on the dispatch's event thread, which then
+// takes the lock like any caller. Sinks, completions and receivers run through the dispatch,
+// never under the lock.
+class GdbSession final : public common::NotifyTarget,
+                         public GdbClientObserver,
+                         public std::enable_shared_from_this<GdbSession> {
+  public:
+    GdbSession(GdbTargetConfig config, std::shared_ptr<support::Clock> clock,
+               std::shared_ptr<vimo::host::IEventDispatch> dispatch);
+    ~GdbSession() override;
+
+    // Reads the program and connects; then starts the workers.
+    GdbStatus Open();
+    // Detaches, stops the workers and makes every host call fail.
+    void Close();
+
+    std::shared_ptr<vimo::host::IDebuggerServices> Debugger() const;
+    std::shared_ptr<vimo::host::IProjectServices> Project() const;
+    void SetToolWindowHost(std::shared_ptr<vimo::host::IToolWindowHost> windows);
+    std::shared_ptr<vimo::host::IToolWindowHost> ToolWindowHost();
+
+    bool IsConnected() const { return connected_; }
+    bool IsRunning() const { return running_; }
+    bool NonStop() const;
+    std::string Server() const { return config_.target; }
+    std::string StateText() const;
+    std::vector<std::string> DroppedSymbols() const;
+    common::ProgramImage Program() const;
+    std::uint64_t ViewRefreshCount() const;
+    std::uint64_t PacketsSent() const;
+    GdbStatus Reload();
+    GdbStatus Reconnect();
+    void Disconnect();
+
+    // --- host calls ---
+    support::HResult GetDeviceProperty(std::uint32_t id, std::uint32_t& value);
+    support::HResult Transfer(bool write, std::uint32_t address, std::uint32_t count,
+                              std::uint8_t* buffer, std::uint32_t& done);
+    support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
+                                 std::vector<vimo::host::SymbolInfo>& out);
+    support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
+                                vimo::host::SymbolInfo& out);
+    support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
+                                        std::uint32_t& count);
+    support::HResult GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out);
+    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out);
+    support::HResult GetFloatOption(std::uint32_t& option);
+    support::HResult Run();
+    support::HResult Halt();
+    support::HResult Reset();
+    bool HasRealtime() const;
+    support::HResult OpenSession(std::uint32_t& session);
+    support::HResult CloseSession(std::uint32_t session);
+    support::HResult SubmitRead(std::uint32_t session, std::span<const std::uint32_t> addresses,
+                                std::span<const std::uint32_t> sizes,
+                                std::shared_ptr<vimo::host::IRealtimeCompletion> completion);
+    bool Alive() const;
+
+    // --- common::NotifyTarget ---
+    support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
+                              std::shared_ptr<vimo::host::IEventSink> sink,
+                              std::shared_ptr<vimo::host::IMemoryItems> items) override;
+    support::HResult Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
+                                std::shared_ptr<vimo::host::IMemoryItems> items) override;
+    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) override;
+
+    // --- GdbClientObserver (the client's reader thread) ---
+    void OnStopped(const StopReply& reply) override;
+    void OnExited(const StopReply& reply) override;
+    void OnDisconnected(const std::string& why) override;
+
+  private:
+    struct Outbox {
+        std::vector<common::Delivery> ui;
+        std::vector<common::Delivery> event;
+    };
+    struct PendingRead {
+        std::vector<std::uint32_t> addresses;
+        std::vector<std::uint32_t> sizes;
+        std::shared_ptr<vimo::host::IRealtimeCompletion> completion;
+    };
+    static constexpr std::size_t kMaxPendingReads = 64;
+
+    GdbStatus LoadProgramLocked();
+    GdbStatus ConnectLocked();
+    void Send(Outbox& out);
+    void QueueEvent(Outbox& out, std::uint32_t code, std::shared_ptr<vimo::host::IHostObject> data);
+    void QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail);
+    // Marks the target halted (once per stop) and sends the run-state and memory-change events.
+    void HaltedLocked(Outbox& out, std::uint32_t detail);
+    // Work the reader thread hands over, run on the event thread.
+    void AfterStop();
+    void AfterEnd(std::string why);
+    bool ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer);
+    std::vector<std::uint8_t> ReadItemLocked(const vimo::host::MemoryItem& item);
+    common::PointerReader Pointers();
+    common::SymbolTable Symbols() const { return common::SymbolTable(program_, device_); }
+    void CompareWatchesLocked(Outbox& out);
+    void PollLoop(std::stop_token stop);
+    void ReadLoop(std::stop_token stop);
+    std::vector<vimo::host::RealtimeBlock> AnswerLocked(const PendingRead& read);
+
+    const GdbTargetConfig config_;
+    const std::shared_ptr<support::Clock> clock_;
+    const std::shared_ptr<vimo::host::IEventDispatch> dispatch_;
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<bool> exited_{false};
+
+    mutable std::mutex mutex_;
+    bool alive_ = false;
+    std::unique_ptr<GdbClient> client_;
+    std::string endReason_;
+    bool endSent_ = false;             // kEventTargetDisconnected sent for this connection
+    std::uint64_t packetsBefore_ = 0;  // sent by the clients of earlier connections
+    std::vector<elf::WritableSegment> writable_;
+    common::ProgramImage program_;
+    common::DeviceProfile device_;
+    std::vector<std::string> dropped_;
+    StopCache cache_{{}, 1024};
+    common::Listeners listeners_;
+    std::set<std::uint32_t> sessions_;
+    std::uint32_t nextSession_ = 1;
+    std::shared_ptr<vimo::host::IToolWindowHost> windows_;
+    std::shared_ptr<GdbDebuggerServices> debugger_;
+    std::shared_ptr<GdbProjectServices> project_;
+    std::shared_ptr<vimo::host::IHostObject> dataMemorySource_;
+
+    // The real-time reads, answered by readThread_ in order.
+    std::mutex readMutex_;
+    std::condition_variable_any readWake_;
+    std::deque<PendingRead> pendingReads_;
+
+    std::jthread pollThread_;
+    std::jthread readThread_;
+};
+
+// The device a GDB remote target poses as: a byte-addressed 32-bit target whose data memory is
+// the whole address space (the server answers for unmapped addresses).
+common::DeviceProfile GdbDeviceProfile(std::string name);
+
+}  // namespace vimo::backends::gdb
