@@ -278,6 +278,8 @@ GdbStatus GdbSession::Reload() {
             if (GdbStatus halted = client_->Interrupt(); !halted.ok()) {
                 return halted;
             }
+        }
+        if (connected_ && reportedStop_ != runGeneration_) {
             HaltedLocked(out, kRunDetailNone);
         }
         status = LoadProgramLocked();
@@ -355,20 +357,19 @@ void GdbSession::QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t d
 
 void GdbSession::HaltedLocked(Outbox& out, std::uint32_t detail) {
     running_ = false;
+    reportedStop_ = runGeneration_;
     cache_.Drop();
     QueueRunState(out, vimo::host::kRunStateHalted, detail);
     CompareWatchesLocked(out);
 }
 
 void GdbSession::OnStopped(const StopReply&) {
-    // Only the first report of a stop counts: Halt reports the stop it waited for itself.
-    if (running_.exchange(false)) {
-        dispatch_->PostToEventThread([weak = weak_from_this()] {
-            if (auto self = weak.lock()) {
-                self->AfterStop();
-            }
-        });
-    }
+    running_ = false;
+    dispatch_->PostToEventThread([weak = weak_from_this(), run = runGeneration_.load()] {
+        if (auto self = weak.lock()) {
+            self->AfterStop(run);
+        }
+    });
 }
 
 void GdbSession::OnExited(const StopReply& reply) {
@@ -391,11 +392,13 @@ void GdbSession::OnDisconnected(const std::string& why) {
     });
 }
 
-void GdbSession::AfterStop() {
+void GdbSession::AfterStop(std::uint64_t run) {
     Outbox out;
     {
         std::lock_guard lock(mutex_);
-        if (!alive_ || !connected_) {
+        // A stop that Halt has reported already, or one of a run that has been followed by
+        // another, sends nothing.
+        if (!alive_ || !connected_ || run != runGeneration_ || reportedStop_ == run) {
             return;
         }
         HaltedLocked(out, kRunDetailNone);
@@ -607,6 +610,7 @@ HResult GdbSession::Run() {
         }
         cache_.Drop();
         // Set before the request: an all-stop target may stop before Continue returns.
+        ++runGeneration_;
         running_ = true;
         if (!client_->Continue().ok()) {
             running_ = false;
@@ -631,7 +635,8 @@ HResult GdbSession::Halt() {
         if (!client_->Interrupt().ok()) {
             return E_FAIL;
         }
-        if (running_.exchange(false)) {
+        // The reader may have reported the stop already; the event is sent once either way.
+        if (reportedStop_ != runGeneration_) {
             HaltedLocked(out, kRunDetailNone);
         }
     }
@@ -649,12 +654,12 @@ HResult GdbSession::Reset() {
         if (!alive_ || !connected_) {
             return E_FAIL;
         }
-        if (running_) {
-            if (!client_->Interrupt().ok()) {
-                return E_FAIL;
-            }
-            running_ = false;
+        if (running_ && !client_->Interrupt().ok()) {
+            return E_FAIL;
         }
+        // The reset's own events stand for the stop.
+        running_ = false;
+        reportedStop_ = runGeneration_;
         std::string output;
         if (!client_->Monitor(config_.resetCommand, output).ok()) {
             return E_FAIL;

@@ -126,7 +126,7 @@ class GdbSession final : public common::NotifyTarget,
     // Marks the target halted (once per stop) and sends the run-state and memory-change events.
     void HaltedLocked(Outbox& out, std::uint32_t detail);
     // Work the reader thread hands over, run on the event thread.
-    void AfterStop();
+    void AfterStop(std::uint64_t run);
     void AfterEnd(std::string why);
     bool ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer);
     std::vector<std::uint8_t> ReadItemLocked(const vimo::host::MemoryItem& item);
@@ -143,11 +143,14 @@ class GdbSession final : public common::NotifyTarget,
     std::atomic<bool> connected_{false};
     std::atomic<bool> running_{false};
     std::atomic<bool> exited_{false};
+    // Counts the runs; a stop is reported once, for the run it ended (reportedStop_).
+    std::atomic<std::uint64_t> runGeneration_{0};
 
     mutable std::mutex mutex_;
     bool alive_ = false;
     std::unique_ptr<GdbClient> client_;
     std::string endReason_;
+    std::uint64_t reportedStop_ = 0;
     bool endSent_ = false;             // kEventTargetDisconnected sent for this connection
     std::uint64_t packetsBefore_ = 0;  // sent by the clients of earlier connections
     std::vector<elf::WritableSegment> writable_;
