@@ -531,16 +531,7 @@ HResult GdbSession::FindSymbol(const std::string& name, std::uint32_t scope,
                                vimo::host::SymbolInfo& out) {
     std::lock_guard lock(mutex_);
     out = {};
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const common::SymbolTable symbols = Symbols();
-    common::ResolvedSymbol symbol;
-    const HResult hr = symbols.Resolve(name, scope, Pointers(), symbol);
-    if (support::Succeeded(hr)) {
-        out = symbols.ToInfo(symbol);
-    }
-    return hr;
+    return alive_ ? Symbols().Find(name, scope, Pointers(), out) : E_FAIL;
 }
 
 HResult GdbSession::GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
@@ -548,33 +539,13 @@ HResult GdbSession::GetArrayDimensions(const std::string& name, std::array<std::
     std::lock_guard lock(mutex_);
     dims = {};
     count = 0;
-    if (!alive_) {
-        return E_FAIL;
-    }
-    common::ResolvedSymbol symbol;
-    const HResult hr = Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
-    if (support::Failed(hr)) {
-        return hr;
-    }
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(symbol.type.dimensions.size(), 4));
-    std::copy_n(symbol.type.dimensions.begin(), count, dims.begin());
-    return S_OK;
+    return alive_ ? Symbols().Dimensions(name, Pointers(), dims, count) : E_FAIL;
 }
 
 HResult GdbSession::GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out) {
     std::lock_guard lock(mutex_);
     out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const common::SymbolTable symbols = Symbols();
-    common::ResolvedSymbol symbol;
-    const HResult hr = symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
-    if (support::Failed(hr)) {
-        return hr;
-    }
-    out = symbols.Members(symbol);
-    return S_OK;
+    return alive_ ? Symbols().MembersOf(name, Pointers(), out) : E_FAIL;
 }
 
 HResult GdbSession::GetRegisters(std::vector<vimo::host::SymbolInfo>& out) {
@@ -674,27 +645,6 @@ HResult GdbSession::Reset() {
 
 // ---------------------------------------------------------------- registries
 
-namespace {
-
-std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
-    const std::shared_ptr<vimo::host::IMemoryItems>& items) {
-    std::uint32_t count = 0;
-    if (support::Failed(items->GetCount(count))) {
-        return std::nullopt;
-    }
-    std::vector<vimo::host::MemoryItem> copy;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        vimo::host::MemoryItem item;
-        if (support::Failed(items->GetItem(i, item))) {
-            return std::nullopt;
-        }
-        copy.push_back(item);
-    }
-    return copy;
-}
-
-}  // namespace
-
 HResult GdbSession::Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
                              std::shared_ptr<vimo::host::IEventSink> sink,
                              std::shared_ptr<vimo::host::IMemoryItems> items) {
@@ -704,7 +654,7 @@ HResult GdbSession::Register(std::shared_ptr<vimo::host::IHostObject> source, co
     // The tool's item list is read before the lock: it is the tool's object.
     std::optional<std::vector<vimo::host::MemoryItem>> copy;
     if (items) {
-        copy = CopyItems(items);
+        copy = common::CopyItems(items);
         if (!copy) {
             return E_INVALIDARG;
         }

@@ -17,6 +17,7 @@
 #include "vimo/backends/common/host_events.h"
 #include "vimo/backends/common/listeners.h"
 #include "vimo/backends/common/program_image.h"
+#include "vimo/backends/common/symbol_services_object.h"
 #include "vimo/backends/common/symbol_table.h"
 #include "vimo/backends/gdb/gdb_client.h"
 #include "vimo/backends/gdb/gdb_target.h"
@@ -39,6 +40,7 @@ class GdbProjectServices;
 // takes the lock like any caller. Sinks, completions and receivers run through the dispatch,
 // never under the lock.
 class GdbSession final : public common::NotifyTarget,
+                         public common::SymbolTarget,
                          public GdbClientObserver,
                          public std::enable_shared_from_this<GdbSession> {
   public:
@@ -69,19 +71,20 @@ class GdbSession final : public common::NotifyTarget,
     GdbStatus Reconnect();
     void Disconnect();
 
-    // --- host calls ---
+    // --- host calls (also common::SymbolTarget) ---
     support::HResult GetDeviceProperty(std::uint32_t id, std::uint32_t& value);
     support::HResult Transfer(bool write, std::uint32_t address, std::uint32_t count,
                               std::uint8_t* buffer, std::uint32_t& done);
     support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
-                                 std::vector<vimo::host::SymbolInfo>& out);
+                                 std::vector<vimo::host::SymbolInfo>& out) override;
     support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& out);
+                                vimo::host::SymbolInfo& out) override;
     support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                        std::uint32_t& count);
-    support::HResult GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out);
-    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out);
-    support::HResult GetFloatOption(std::uint32_t& option);
+                                        std::uint32_t& count) override;
+    support::HResult GetMembers(const std::string& name,
+                                std::vector<vimo::host::SymbolInfo>& out) override;
+    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out) override;
+    support::HResult GetFloatOption(std::uint32_t& option) override;
     support::HResult Run();
     support::HResult Halt();
     support::HResult Reset();
