@@ -157,5 +157,22 @@ TEST_F(QemuTarget, ResetSendsTheResetEventAndStartsTheProgramAgain) {
     EXPECT_LT(ReadWord("pass_count"), kHigh);
 }
 
+TEST_F(QemuTarget, DisconnectLetsTheMachineGoAndReconnectTakesItOverAgain) {
+    target_->Disconnect();
+    EXPECT_FALSE(target_->IsConnected());
+    EXPECT_EQ(target_->StateText(), "disconnected: disconnected by the user");
+    std::uint32_t done = 0;
+    std::uint8_t byte = 0;
+    EXPECT_EQ(memory_->Read(Address("setpoint"), 1, &byte, done), support::E_FAIL);
+
+    const GdbStatus again = target_->Reconnect();
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    EXPECT_TRUE(target_->IsConnected());
+    EXPECT_EQ(target_->StateText(), "halted");
+    EXPECT_EQ(SettledCodes(2), (std::vector<std::uint32_t>{vimo::host::kEventTargetDisconnected,
+                                                           100 + vimo::host::kRunStateHalted}));
+    EXPECT_EQ(memory_->Read(Address("setpoint"), 1, &byte, done), support::S_OK);
+}
+
 }  // namespace
 }  // namespace vimo::backends::gdb

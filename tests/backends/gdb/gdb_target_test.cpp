@@ -22,6 +22,7 @@
 #include "vimo/host/tool_components.h"
 #include "vimo/peers/child_process.h"
 #include "vimo/peers/gdb_server_peer.h"
+#include "vimo/peers/pty_relay.h"
 
 namespace vimo::backends::gdb {
 namespace {
@@ -93,10 +94,12 @@ struct Target {
     std::shared_ptr<vimo::host::IDebugTool> tool;
     std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
 
-    void Open(std::unique_ptr<peers::GdbServerPeer> peer, bool allStop) {
+    // target: where the client connects; empty for the server's TCP address.
+    void Open(std::unique_ptr<peers::GdbServerPeer> peer, bool allStop,
+              const std::string& where = {}) {
         server = std::move(peer);
         GdbTargetConfig config;
-        config.target = server->address();
+        config.target = where.empty() ? server->address() : where;
         config.elfPath = kProgram;
         config.forceAllStop = allStop;
         auto opened = GdbTarget::Open(config, std::make_shared<support::SteadyClock>(), pump);
@@ -300,6 +303,30 @@ TEST(GdbTarget, ClosingDetachesAndLeavesAnAttachedProgramRunning) {
     t.target.reset();
     EXPECT_TRUE(t.server->WaitForExit(5s).ok()) << "gdbserver --once ends with its client";
     EXPECT_TRUE(peers::ProcessExists(program));
+}
+
+TEST(GdbTarget, ServesOverASerialLineAsOverTcp) {
+    auto relay = peers::PtyRelay::Start();
+    ASSERT_TRUE(relay.ok()) << relay.error().message;
+    auto peer = peers::GdbServerPeer::StartOnDevice(relay.value()->server_path(), kProgram);
+    ASSERT_TRUE(peer.ok()) << peer.error().message;
+    Target t;
+    ASSERT_NO_FATAL_FAILURE(t.Open(std::move(peer).value(), false, relay.value()->client_path()));
+    EXPECT_EQ(t.ReadInt("g_matrix[1][3]"), 13);
+    EXPECT_EQ(t.target->Server(), relay.value()->client_path());
+}
+
+TEST(GdbTarget, ReloadReadsTheProgramAgainAndSaysSo) {
+    Target t;
+    ASSERT_NO_FATAL_FAILURE(t.Open(StartServer(), false));
+    ASSERT_EQ(t.tool->Run(), support::S_OK);
+    ASSERT_TRUE(t.target->Reload().ok());
+    EXPECT_FALSE(t.target->IsRunning()) << "a running target is halted before the reload";
+    ASSERT_TRUE(t.Settle([&] { return t.sink->Events().size() >= 3; }));
+    EXPECT_EQ(t.sink->Events(), (std::vector<std::uint32_t>{100 + vimo::host::kRunStateRunning,
+                                                            100 + vimo::host::kRunStateHalted,
+                                                            vimo::host::kEventProgramLoaded}));
+    EXPECT_EQ(t.ReadInt("g_s.in.a"), -2);
 }
 
 TEST(GdbTarget, ABadProgramIsRefusedBeforeConnecting) {
