@@ -1,6 +1,5 @@
 #include "host_window.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QBuffer>
 #include <QCloseEvent>
@@ -36,15 +35,10 @@ constexpr int kRun = 69116;
 constexpr int kHalt = 69117;
 constexpr int kReset = 69118;
 constexpr int kReload = 69119;
-constexpr int kDebugTool = 69120;
-constexpr int kSimulator = 69121;
-constexpr int kProbe = 69122;
 constexpr int kTools = 69123;
 constexpr int kToolWindow = 69124;
 constexpr int kRunning = 69125;
 constexpr int kHalted = 69126;
-constexpr int kToolStatus = 69127;
-constexpr int kNoTool = 69128;
 constexpr int kWorkspaceFilter = 69129;
 constexpr int kNone = 69130;
 constexpr int kHelp = 69131;
@@ -52,9 +46,6 @@ constexpr int kAbout = 69132;
 constexpr int kAboutText = 69133;
 constexpr int kWorkspaceUnreadable = 69134;
 constexpr int kWorkspaceUnsaved = 69135;
-constexpr int kDevice = 69136;
-constexpr int kSimulatedDevice = 69137;
-constexpr int kNoDevice = 69138;
 constexpr int kView = 69160;
 constexpr int kLive = 69161;
 constexpr int kLiveTip = 69162;
@@ -111,16 +102,15 @@ HostWindow::HostWindow(HostSetup setup, QWidget* parent)
         QMetaObject::invokeMethod(
             this, [this] { PumpHost(); }, Qt::QueuedConnection);
     });
-    clock_ = setup_.clock;
-    if (clock_ == nullptr) {
-        clock_ = std::make_shared<support::SteadyClock>();
+    std::shared_ptr<support::Clock> clock = setup_.clock;
+    if (clock == nullptr) {
+        clock = std::make_shared<support::SteadyClock>();
     }
-    simulator_ =
-        std::make_unique<backends::sim::Simulator>(setup_.target, clock_, session_->Dispatch());
-    session_->AttachDebugger(simulator_->DebuggerServices(), simulator_->ProjectServices());
-    if (setup_.clock == nullptr) {
-        pacer_ = std::make_unique<backends::sim::RealTimePacer>(*simulator_, clock_);
-    }
+    auto sim = std::make_unique<SimTargetBackend>(setup_.target, clock, session_->Dispatch(),
+                                                  setup_.clock == nullptr);
+    simBackend_ = sim.get();
+    backend_ = std::move(sim);
+    session_->AttachDebugger(backend_->DebuggerServices(), backend_->ProjectServices());
 
     auto* centre = new QWidget(this);
     centre->setMaximumSize(0, 0);
@@ -131,7 +121,7 @@ HostWindow::HostWindow(HostSetup setup, QWidget* parent)
                            QDockWidget::DockWidgetFloatable);
     toolDock_->installEventFilter(this);
     addDockWidget(Qt::LeftDockWidgetArea, toolDock_);
-    watch_ = new WatchDock(*simulator_, this);
+    watch_ = new WatchDock(*backend_, this);
     addDockWidget(Qt::RightDockWidgetArea, watch_);
     resizeDocks({toolDock_, watch_}, {1000, 250}, Qt::Horizontal);
 
@@ -168,8 +158,7 @@ std::unique_ptr<support::MessageService> HostWindow::MakeMessages(QWidget* owner
 HostWindow::~HostWindow() {
     statusTimer_.stop();
     EndTool();
-    pacer_.reset();
-    simulator_.reset();
+    backend_.reset();
     session_->Events().Stop();
 }
 
@@ -336,35 +325,9 @@ void HostWindow::BuildMenus() {
     debugger->addAction(Text(text::kHalt), QKeySequence(Qt::SHIFT | Qt::Key_F5), this,
                         [this] { RunDebugTool(1); });
     debugger->addAction(Text(text::kReset), this, [this] { RunDebugTool(2); });
-    debugger->addAction(Text(text::kReload), this,
-                        [this] { simulator_->LoadProgram(simulator_->Program()); });
+    debugger->addAction(Text(text::kReload), this, [this] { backend_->Reload(); });
     debugger->addSeparator();
-    QMenu* tools = debugger->addMenu(Text(text::kDebugTool));
-    auto* group = new QActionGroup(this);
-    simulatorTool_ = tools->addAction(Text(text::kSimulator), this, [this] {
-        simulator_->SelectDebugTool(backends::sim::DebugToolKind::Simulator);
-    });
-    probeTool_ = tools->addAction(Text(text::kProbe), this, [this] {
-        simulator_->SelectDebugTool(backends::sim::DebugToolKind::Probe);
-    });
-    for (QAction* a : {simulatorTool_, probeTool_}) {
-        a->setCheckable(true);
-        group->addAction(a);
-    }
-    QMenu* device = debugger->addMenu(Text(text::kDevice));
-    auto* devices = new QActionGroup(this);
-    simulatedDevice_ = device->addAction(Text(text::kSimulatedDevice), this, [this] {
-        ChooseDevice(backends::sim::DeviceAnswer::Selected);
-    });
-    noDevice_ = device->addAction(Text(text::kNoDevice), this,
-                                  [this] { ChooseDevice(backends::sim::DeviceAnswer::None); });
-    for (QAction* a : {simulatedDevice_, noDevice_}) {
-        a->setCheckable(true);
-        devices->addAction(a);
-    }
-    simulatedDevice_->setChecked(setup_.target.deviceAnswer ==
-                                 backends::sim::DeviceAnswer::Selected);
-    noDevice_->setChecked(setup_.target.deviceAnswer == backends::sim::DeviceAnswer::None);
+    backend_->AddMenuEntries(*debugger, BackendHooks{[this] { InitialiseToolAgain(); }});
 
     QMenu* toolsMenu = menuBar()->addMenu(Text(text::kTools));
     vimoMenu_ = toolsMenu->addMenu(QString("VIMO"));
@@ -431,8 +394,7 @@ void HostWindow::RebuildRecentMenu() {
     }
 }
 
-void HostWindow::ChooseDevice(backends::sim::DeviceAnswer answer) {
-    simulator_->SetDeviceAnswer(answer);
+void HostWindow::InitialiseToolAgain() {
     const std::shared_ptr<host::IToolPlugin> tool = session_->Tool();
     if (tool == nullptr) {
         return;
@@ -468,38 +430,15 @@ void HostWindow::RunDebugTool(int action) {
     }
 }
 
-bool HostWindow::RealtimeMemory() const {
-    switch (simulator_->ActiveDebugTool()) {
-        case backends::sim::DebugToolKind::Probe:
-            return true;
-        case backends::sim::DebugToolKind::Simulator:
-            return setup_.target.simulatorRealtimeMemory;
-        case backends::sim::DebugToolKind::None:
-            break;
-    }
-    return false;
-}
-
 void HostWindow::ShowTargetState() {
-    const bool running = simulator_->IsRunning();
+    const bool running = backend_->IsRunning();
     runState_->setText(Text(running ? text::kRunning : text::kHalted));
-    const backends::sim::DebugToolKind kind = simulator_->ActiveDebugTool();
-    simulatorTool_->setChecked(kind == backends::sim::DebugToolKind::Simulator);
-    probeTool_->setChecked(kind == backends::sim::DebugToolKind::Probe);
-    switch (kind) {
-        case backends::sim::DebugToolKind::Simulator:
-            debugTool_->setText(Text(text::kToolStatus, support::LoadText(text::kSimulator)));
-            break;
-        case backends::sim::DebugToolKind::Probe:
-            debugTool_->setText(Text(text::kToolStatus, support::LoadText(text::kProbe)));
-            break;
-        case backends::sim::DebugToolKind::None:
-            debugTool_->setText(Text(text::kNoTool));
-            break;
-    }
-    const std::uint64_t viewRefreshes = simulator_->ViewRefreshCount();
+    debugTool_->setText(backend_->StatusText());
+    backend_->ShowMenuState();
+    const std::uint64_t viewRefreshes = backend_->ViewRefreshCount();
     const bool halted = wasRunning_ && !running;
-    if (halted || viewRefreshes != viewRefreshesSeen_ || (running && RealtimeMemory())) {
+    if (halted || viewRefreshes != viewRefreshesSeen_ ||
+        (running && backend_->ReadsWhileRunning())) {
         watch_->Refresh();
     }
     viewRefreshesSeen_ = viewRefreshes;

@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "sim_target_backend.h"
+#include "target_backend.h"
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/quorix_ui.h"
@@ -35,8 +37,8 @@ namespace vimo::app {
 struct HostSetup {
     // The workspace file (read at construction, written at quit).
     std::filesystem::path workspacePath;
-    // The target's time. Null: the steady clock, and a pacer thread polls the target in real
-    // time. Given: nothing polls; the caller steps the clock and polls Target().
+    // The simulated target's time. Null: the steady clock, and a pacer thread polls the target
+    // in real time. Given: nothing polls; the caller steps the clock and polls Backend().
     std::shared_ptr<support::Clock> clock;
     backends::sim::SimulatorConfig target;
     // The tool's timers; null: Qt timers. Must outlive the window.
@@ -52,11 +54,11 @@ struct HostSetup {
 };
 
 // The desktop program's stand-in for the IDE: a main window around the headless host session
-// and the simulated target, with File, View, Debugger and Tools menus, a toolbar, a status bar
-// (run state, debug tool), the tool window "VIMO - Vimolux" as a dock that can float, and the
-// Watch dock. The workspace (the tool's stream and this window's layout: frame position, size,
-// docks, watched names, recent panels, the Live toggle) lives in one file and comes back at the
-// next start. GUI thread only.
+// and the target backend (the simulator, or a server's target), with File, View, Debugger and Tools
+// menus, a toolbar, a status bar (run state, debug tool), the tool window "VIMO - Vimolux" as a
+// dock that can float, and the Watch dock. The workspace (the tool's stream and this window's
+// layout: frame position, size, docks, watched names, recent panels, the Live toggle) lives in one
+// file and comes back at the next start. GUI thread only.
 class HostWindow : public QMainWindow {
     Q_OBJECT
 
@@ -74,7 +76,10 @@ class HostWindow : public QMainWindow {
     bool PrepareQuit();
 
     backends::host::HostSession& Session() { return *session_; }
-    backends::sim::Simulator& Target() { return *simulator_; }
+    TargetBackend& Backend() { return *backend_; }
+    // The simulated target; the window must run on the simulator (SimBackend() not null).
+    backends::sim::Simulator& Target() { return simBackend_->Simulator(); }
+    SimTargetBackend* SimBackend() const { return simBackend_; }
     core::CQUORIXUI* Tool() const { return tool_.get(); }
     ui::ToolWindow* ToolWindow() const { return toolWindow_; }
     ui::QtPaneFactory* Panes() const { return panes_.get(); }
@@ -93,12 +98,13 @@ class HostWindow : public QMainWindow {
     // program. Off by default; kept in the workspace with the window's layout.
     QAction* LiveEntry() const { return liveEntry_; }
     QToolBar* HostToolBar() const { return toolBar_; }
-    // The Debugger > Device entries: the simulated device, no device.
-    QAction* SimulatedDeviceEntry() const { return simulatedDevice_; }
-    QAction* NoDeviceEntry() const { return noDevice_; }
+    // The Debugger > Device entries of the simulator: the simulated device, no device.
+    QAction* SimulatedDeviceEntry() const { return simBackend_->SimulatedDeviceEntry(); }
+    QAction* NoDeviceEntry() const { return simBackend_->NoDeviceEntry(); }
     // Runs the host's queued user-interface work now.
     void PumpHost();
-    // Shows the run state and the debug tool, and refreshes the Watch dock at a halt, after the
+    // Shows the run state and the backend's status (the debug tool, or the server), and
+    // refreshes the Watch dock at a halt, after the
     // tool handed memory items to the host's views, and while running when the debug tool reads
     // memory in real time. The status timer calls it four times a second.
     void ShowTargetState();
@@ -118,16 +124,14 @@ class HostWindow : public QMainWindow {
     void SaveWorkspace();
     void NoteRecentPanel();
     void RunDebugTool(int action);
-    void ChooseDevice(backends::sim::DeviceAnswer answer);
+    void InitialiseToolAgain();
     void ShowToolErrors(std::size_t from);
     std::unique_ptr<support::MessageService> MakeMessages(QWidget* owner) const;
-    bool RealtimeMemory() const;
 
     HostSetup setup_;
     std::unique_ptr<backends::host::HostSession> session_;
-    std::shared_ptr<support::Clock> clock_;
-    std::unique_ptr<backends::sim::Simulator> simulator_;
-    std::unique_ptr<backends::sim::RealTimePacer> pacer_;
+    std::unique_ptr<TargetBackend> backend_;
+    SimTargetBackend* simBackend_ = nullptr;  // backend_ when it is the simulator
 
     QDockWidget* toolDock_;
     ui::ToolWindow* toolWindow_ = nullptr;
@@ -138,10 +142,6 @@ class HostWindow : public QMainWindow {
     QAction* helpEntry_ = nullptr;
     QAction* liveEntry_ = nullptr;
     QToolBar* toolBar_ = nullptr;
-    QAction* simulatorTool_ = nullptr;
-    QAction* probeTool_ = nullptr;
-    QAction* simulatedDevice_ = nullptr;
-    QAction* noDevice_ = nullptr;
     QLabel* runState_;
     QLabel* debugTool_;
     QTimer statusTimer_;

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "vimo/support/strings.h"
+#include "vimo/target/memory_access.h"
+#include "vimo/target/memory_space.h"
 
 namespace vimo::app {
 namespace {
@@ -47,8 +49,8 @@ QString ValueText(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-WatchDock::WatchDock(backends::sim::Simulator& simulator, QWidget* parent)
-    : QDockWidget(Text(text::kTitle), parent), simulator_(simulator) {
+WatchDock::WatchDock(TargetBackend& backend, QWidget* parent)
+    : QDockWidget(Text(text::kTitle), parent), backend_(backend) {
     setObjectName("watchDock");
     auto* body = new QWidget(this);
     auto* layout = new QVBoxLayout(body);
@@ -101,17 +103,40 @@ WatchDock::WatchDock(backends::sim::Simulator& simulator, QWidget* parent)
 std::vector<std::string> WatchDock::SetNames(const std::vector<std::string>& names) {
     std::vector<std::string> known;
     for (const std::string& name : names) {
-        std::vector<std::uint8_t> bytes;
-        if (!name.empty() && simulator_.ReadVariable(name, bytes).ok()) {
+        host::SymbolInfo symbol;
+        if (Find(name, symbol)) {
             known.push_back(name);
         }
     }
-    // The probe keeps the same list as its runtime-watch entries. Every name in known was just
-    // read, so none can be refused.
-    (void)simulator_.SetRuntimeWatchEntries(known);
+    backend_.SetWatchedNames(known);
     names_ = known;
     Rebuild();
     return names_;
+}
+
+bool WatchDock::Find(const std::string& name, host::SymbolInfo& symbol) const {
+    std::shared_ptr<host::ISymbolServices> symbols;
+    const auto debugger = backend_.DebuggerServices();
+    return !name.empty() && debugger != nullptr &&
+           support::Succeeded(debugger->GetSymbolServices(symbols)) && symbols != nullptr &&
+           support::Succeeded(symbols->FindSymbol(name, host::kGlobalScope, symbol)) &&
+           symbol.size != 0;
+}
+
+std::vector<std::uint8_t> WatchDock::Read(const host::SymbolInfo& symbol) const {
+    const auto debugger = backend_.DebuggerServices();
+    const auto project = backend_.ProjectServices();
+    target::MemorySpaceInfo memory;
+    std::vector<std::uint8_t> bytes(symbol.size);
+    // The space's memory objects serve the host address (translated where the device maps it).
+    const bool read = target::OpenMemorySpace(memory, debugger.get(), project.get(),
+                                              symbol.memorySpace == host::kProgramMemorySpace
+                                                  ? host::kProgramMemorySpace
+                                                  : host::kDataMemorySpace)
+                          .ok() &&
+                      target::ReadMemory(memory, symbol.address, bytes);
+    target::CloseMemorySpace(memory);
+    return read ? bytes : std::vector<std::uint8_t>{};
 }
 
 std::vector<std::string> WatchDock::Names() const {
@@ -131,17 +156,15 @@ bool WatchDock::Add(const std::string& name) {
 
 void WatchDock::Rebuild() {
     list_->clear();
-    const std::vector<host::RuntimeWatchEntry> entries = simulator_.RuntimeWatchEntries();
     for (const std::string& name : names_) {
         auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(name)});
         item->setToolTip(0, item->text(0));
-        for (const host::RuntimeWatchEntry& e : entries) {
-            if (e.name == name) {
-                item->setText(1, QString("0x%1")
-                                     .arg(e.address, 4, 16, QChar('0'))
-                                     .toUpper()
-                                     .replace("0X", "0x"));
-            }
+        host::SymbolInfo symbol;
+        if (Find(name, symbol)) {
+            item->setText(1, QString("0x%1")
+                                 .arg(symbol.address, 4, 16, QChar('0'))
+                                 .toUpper()
+                                 .replace("0X", "0x"));
         }
     }
     Refresh();
@@ -150,9 +173,10 @@ void WatchDock::Rebuild() {
 void WatchDock::Refresh() {
     for (int i = 0; i < list_->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list_->topLevelItem(i);
-        std::vector<std::uint8_t> bytes;
-        const bool read = simulator_.ReadVariable(item->text(0).toStdString(), bytes).ok();
-        item->setText(2, read ? ValueText(bytes) : QString("?"));
+        host::SymbolInfo symbol;
+        const std::vector<std::uint8_t> bytes =
+            Find(item->text(0).toStdString(), symbol) ? Read(symbol) : std::vector<std::uint8_t>{};
+        item->setText(2, bytes.empty() ? QString("?") : ValueText(bytes));
     }
 }
 

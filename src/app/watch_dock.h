@@ -7,18 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "vimo/backends/sim/simulator.h"
+#include "target_backend.h"
+#include "vimo/host/symbol_services.h"
 
 namespace vimo::app {
 
-// The "Watch" dock: symbols the user picks, with their addresses and values. Its entries are the
-// simulated probe's runtime-watch entries; the values are read from the target at every refresh
-// (the host window refreshes at halts, after the tool handed memory over, and while running).
+// The "Watch" dock: symbols the user picks, with their addresses and values, found and read
+// through the backend's host services (ISymbolServices, IMemory), so any target serves it. The
+// backend hears the list (the simulated probe watches it at run time); the values are read at
+// every refresh (the host window refreshes at halts, after the tool handed memory over, and
+// while running when the target's memory can be read then).
 class WatchDock : public QDockWidget {
     Q_OBJECT
 
   public:
-    WatchDock(backends::sim::Simulator& simulator, QWidget* parent = nullptr);
+    // backend must outlive the dock.
+    WatchDock(TargetBackend& backend, QWidget* parent = nullptr);
 
     // Replaces the entries; names the program does not have are dropped. Returns what is kept.
     std::vector<std::string> SetNames(const std::vector<std::string>& names);
@@ -32,8 +36,12 @@ class WatchDock : public QDockWidget {
 
   private:
     void Rebuild();
+    // The symbol of a name as the host resolves it; false when the program has none.
+    bool Find(const std::string& name, host::SymbolInfo& symbol) const;
+    // The symbol's bytes, read now; empty when they cannot be read.
+    std::vector<std::uint8_t> Read(const host::SymbolInfo& symbol) const;
 
-    backends::sim::Simulator& simulator_;
+    TargetBackend& backend_;
     QTreeWidget* list_;
     QLineEdit* nameEdit_;
     std::vector<std::string> names_;

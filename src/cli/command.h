@@ -61,10 +61,13 @@ constexpr OptionSpec Valued(std::string_view longName, Takes takes, std::string_
     return o;
 }
 
-// One operand of a command; every operand is required, in this order.
+// One operand of a command; every operand is required, in this order, except a last one that
+// takes the rest.
 struct OperandSpec {
     std::string_view name;  // "FILE"
     std::string_view help;
+    // Only the last operand: it takes every word left, none included ("ARGUMENT...").
+    bool rest = false;
 };
 
 // What the parser found on a command line, in its order.
@@ -125,5 +128,6 @@ extern const CommandSpec kHelpPathCommand;
 extern const CommandSpec kSimSymbolsCommand;
 extern const CommandSpec kSimRunCommand;
 extern const CommandSpec kSimSessionCommand;
+extern const CommandSpec kGdbCommand;
 
 }  // namespace vimo::cli

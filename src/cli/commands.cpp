@@ -9,7 +9,7 @@ namespace {
 
 constexpr const CommandSpec* kCommands[] = {
     &kNewCommand,        &kDumpCommand,   &kPackCommand,       &kHelpPathCommand,
-    &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand,
+    &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand, &kGdbCommand,
 };
 
 // A word that only leads to subcommands ("sim" to "sim run").
@@ -195,10 +195,12 @@ std::optional<std::string> Parse(const CommandSpec& command, std::span<const std
             return error;
         }
     }
-    if (out.operands.size() < command.operands.size()) {
+    const bool rest = !command.operands.empty() && command.operands.back().rest;
+    const std::size_t required = command.operands.size() - (rest ? 1 : 0);
+    if (out.operands.size() < required) {
         return "missing " + std::string(command.operands[out.operands.size()].name);
     }
-    if (out.operands.size() > command.operands.size()) {
+    if (!rest && out.operands.size() > command.operands.size()) {
         return "unexpected argument " + Quoted(out.operands[command.operands.size()]);
     }
     for (const OptionSpec& o : command.options) {
@@ -280,7 +282,8 @@ void PrintCommandHelp(const CommandSpec& command, std::FILE* out) {
     if (!command.operands.empty()) {
         text.append("\nArguments:\n");
         for (const OperandSpec& operand : command.operands) {
-            text.append(TermLine(operand.name, operand.help));
+            text.append(
+                TermLine(std::string(operand.name) + (operand.rest ? "..." : ""), operand.help));
         }
     }
     text.append("\nOptions:\n");
@@ -298,7 +301,8 @@ void PrintCommandHelp(const CommandSpec& command, std::FILE* out) {
 void PrintProgramHelp(std::FILE* out) {
     std::string text = HelpHead({}, kProgramSynopsis,
                                 "Inspect, convert and build VIMO panel files, and drive a "
-                                "simulated target without a display.");
+                                "simulated target, or a program behind a GDB remote server, "
+                                "without a display.");
     text.append("\nCommands:\n").append(CommandList({}));
     text.append("\nOptions:\n")
         .append(TermLine(OptionTerm(kHelpOption), kHelpOption.help))

@@ -10,10 +10,11 @@
 
 #include "command.h"
 #include "panel_records.h"
+#include "panel_session.h"
 #include "run_time.h"
+#include "sim_rig.h"
 #include "user_files.h"
 #include "vimo/backends/host/host_session.h"
-#include "vimo/backends/sim/simulator.h"
 #include "vimo/core/component_entry.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
@@ -25,15 +26,6 @@ namespace vimo::cli {
 namespace {
 
 constexpr const char* kName = "sim session";
-
-struct SessionOptions {
-    std::string panel;
-    long long runMs = 100;
-    bool refresh = false;
-    bool dumpControls = false;
-    std::string save;  // where the panel is saved after the session; empty: not saved
-    std::optional<support::MessageAnswer> answer;
-};
 
 // Messages on stderr under their caption. A question gets the answer given on the command line;
 // without one the window counts as hidden and the caller takes the path of Cancel.
@@ -61,30 +53,19 @@ class NoFileDialogs final : public support::FileDialogService {
     }
 };
 
+constexpr OptionSpec kSessionOptions[] = {
+    kRunMsOption, kRefreshOption, kDumpControlsOption, kAnswerOption, kSaveOption,
+};
+
 constexpr OperandSpec kOperands[] = {
     {"PANEL.vimo", "the panel file to load"},
 };
 
-constexpr OptionSpec kOptions[] = {
-    Valued("run-ms", Takes::kValue, "N",
-           "let N milliseconds of simulated time pass between Run and Halt: a whole number from "
-           "0 to 3600000 (one hour); 100 when not given"),
-    Flag("refresh",
-         "press Refresh after the halt, so that the controls show the values read from the "
-         "target instead of those written to it"),
-    Flag("dump-controls", "after each control's line, print its settings record as JSON"),
-    Valued("answer", Takes::kValue, "ANSWER",
-           "answer every question the tool asks with ANSWER: ok, yes, no or cancel. Without it "
-           "no question is answered and the tool goes on as after Cancel, so a run the tool "
-           "asks about first is refused"),
-    Valued("save", Takes::kValue, "OUT.vimo",
-           "after the session, save the whole panel to OUT.vimo as Save As does (an existing "
-           "OUT.vimo is replaced and keeps its permissions)"),
-};
+}  // namespace
 
-// The session's options from args; the usage message otherwise.
-std::optional<std::string> ReadOptions(const Arguments& args, SessionOptions& options) {
-    options.panel = args.operands[0];
+std::optional<std::string> ReadSessionOptions(const Arguments& args, std::string panel,
+                                              SessionOptions& options) {
+    options.panel = std::move(panel);
     if (const std::optional<std::string> ms = args.Value("run-ms")) {
         if (std::optional<std::string> refused = ParseRunMs("--run-ms", *ms, options.runMs)) {
             return refused;
@@ -116,12 +97,13 @@ std::optional<std::string> ReadOptions(const Arguments& args, SessionOptions& op
     return std::nullopt;
 }
 
-// The simulated target, the headless host and the plug-in object in it, on one stepped clock.
+namespace {
+
+// The plug-in object in the rig's host, its timers stepped with the target's time.
 class SessionRig {
   public:
-    explicit SessionRig(const SessionOptions& options)
-        : messages_(options.answer), sim_({}, clock_, session_.Dispatch()) {
-        session_.AttachDebugger(sim_.DebuggerServices(), sim_.ProjectServices());
+    SessionRig(TargetRig& rig, const SessionOptions& options)
+        : rig_(rig), messages_(options.answer) {
         const auto entry = core::QuorixComponentEntry([this] {
             core::ToolServices services;
             services.messages = &messages_;
@@ -133,13 +115,15 @@ class SessionRig {
         registry_.Register(entry.progId, entry.create);
         registry_.Register(entry.versionIndependentProgId, entry.create);
     }
-    ~SessionRig() { session_.UnloadTool(true); }
+    ~SessionRig() { rig_.Session().UnloadTool(true); }
+    SessionRig(const SessionRig&) = delete;
+    SessionRig& operator=(const SessionRig&) = delete;
 
     bool Load() {
-        if (support::Failed(session_.LoadTool(registry_.Create("QUORIX.CoQUORIXUI")))) {
+        if (support::Failed(rig_.Session().LoadTool(registry_.Create("QUORIX.CoQUORIXUI")))) {
             return false;
         }
-        tool_ = std::dynamic_pointer_cast<core::CQUORIXUI>(session_.Tool());
+        tool_ = std::dynamic_pointer_cast<core::CQUORIXUI>(rig_.Session().Tool());
         return tool_ != nullptr;
     }
     core::CQUORIXUI& Tool() { return *tool_; }
@@ -151,8 +135,7 @@ class SessionRig {
     void Step(long long ms) {
         for (long long done = 0; done < ms; done += kSliceMs) {
             const auto slice = std::chrono::milliseconds(std::min<long long>(kSliceMs, ms - done));
-            clock_->Advance(slice);
-            sim_.Poll();
+            rig_.Pass(slice);
             Settle();
             scheduler_.Advance(slice);
             Settle();
@@ -161,16 +144,14 @@ class SessionRig {
 
   private:
     void Settle() {
-        session_.Events().Settle();
+        rig_.Settle();
         scheduler_.RunPosted();
     }
 
+    TargetRig& rig_;
     SessionMessages messages_;
     NoFileDialogs dialogs_;
     support::SteppedScheduler scheduler_;
-    std::shared_ptr<support::ManualClock> clock_ = std::make_shared<support::ManualClock>();
-    backends::host::HostSession session_;
-    backends::sim::Simulator sim_;
     backends::host::ToolRegistry registry_;
     std::shared_ptr<core::CQUORIXUI> tool_;
 };
@@ -230,31 +211,31 @@ void PrintControls(core::CQUORIXUI& tool, bool dump) {
     }
 }
 
-int Run(const Arguments& args) {
-    SessionOptions options;
-    if (const std::optional<std::string> refused = ReadOptions(args, options)) {
-        return UsageError(kName, *refused);
-    }
-    if (const std::optional<std::string> refused = CheckInputFile(options.panel)) {
-        return Fail(kName, *refused);
+}  // namespace
+
+std::optional<std::string> CheckSessionFiles(const SessionOptions& options) {
+    if (std::optional<std::string> refused = CheckInputFile(options.panel)) {
+        return refused;
     }
     // A --save target that cannot be written is named, with the system's reason, before the run
     // (the tool's own message would say only that it could not create the file, after the run).
     if (!options.save.empty()) {
-        if (const std::optional<std::string> refused = CheckOutputPanelFile(options.save)) {
-            return Fail(kName, *refused);
-        }
+        return CheckOutputPanelFile(options.save);
     }
-    SessionRig rig(options);
+    return std::nullopt;
+}
+
+int RunPanelSession(TargetRig& target, std::string_view command, const SessionOptions& options) {
+    SessionRig rig(target, options);
     if (!rig.Load()) {
-        return Fail(kName, "the simulated host could not load the tool");
+        return Fail(command, "the host could not load the tool");
     }
     if (!rig.Tool().LoadConfiguration(options.panel, false)) {
-        return Fail(kName, "the panel " + options.panel + " was not loaded");
+        return Fail(command, "the panel " + options.panel + " was not loaded");
     }
     rig.Command(core::kButtonRunHalt);
     if (!rig.Tool().TargetRunning()) {
-        return Fail(kName, "the run was refused");
+        return Fail(command, "the run was refused");
     }
     rig.Step(options.runMs);
     rig.Command(core::kButtonRunHalt);
@@ -264,9 +245,24 @@ int Run(const Arguments& args) {
     PrintControls(rig.Tool(), options.dumpControls);
     // The whole panel, as the desktop program's Save As writes it.
     if (!options.save.empty() && !rig.Tool().SaveConfiguration(options.save)) {
-        return Fail(kName, "the panel was not saved to " + options.save);
+        return Fail(command, "the panel was not saved to " + options.save);
     }
     return 0;
+}
+
+namespace {
+
+int Run(const Arguments& args) {
+    SessionOptions options;
+    if (const std::optional<std::string> refused =
+            ReadSessionOptions(args, args.operands[0], options)) {
+        return UsageError(kName, *refused);
+    }
+    if (const std::optional<std::string> refused = CheckSessionFiles(options)) {
+        return Fail(kName, *refused);
+    }
+    SimRig rig;
+    return RunPanelSession(rig, kName, options);
 }
 
 }  // namespace
@@ -283,7 +279,7 @@ const CommandSpec kSimSessionCommand = {
         "one line each: 'slider N<TAB>VARIABLE<TAB>VALUE' or 'boolean N<TAB>VARIABLE<TAB>BUTTON "
         "VALUE'. The tool's messages go to standard error under their caption.",
     .operands = kOperands,
-    .options = kOptions,
+    .options = kSessionOptions,
     .notes = {},
     .run = Run,
 };

@@ -42,16 +42,15 @@ class FdStream::Lease {
     const bool held_;
 };
 
-TransportResult<std::unique_ptr<Transport>> FdStream::Create(int fd, Kind kind,
-                                                             std::string description,
-                                                             std::shared_ptr<support::Clock> clock) {
+TransportResult<std::unique_ptr<Transport>> FdStream::Create(
+    int fd, Kind kind, std::string description, std::shared_ptr<support::Clock> clock) {
     auto wake = WakePipe::Create();
     if (!wake.ok()) {
         close(fd);
         return wake.error();
     }
-    return std::unique_ptr<Transport>(new FdStream(fd, kind, std::move(description),
-                                                   std::move(clock), std::move(wake).value()));
+    return std::unique_ptr<Transport>(
+        new FdStream(fd, kind, std::move(description), std::move(clock), std::move(wake).value()));
 }
 
 FdStream::FdStream(int fd, Kind kind, std::string description,
@@ -62,7 +61,9 @@ FdStream::FdStream(int fd, Kind kind, std::string description,
       fd_(fd),
       wake_(std::move(wake)) {}
 
-FdStream::~FdStream() { Close(); }
+FdStream::~FdStream() {
+    Close();
+}
 
 bool FdStream::Enter() {
     std::lock_guard lock(mutex_);
@@ -98,11 +99,8 @@ void FdStream::Close() {
         ReleaseDescriptorLocked();
         return;
     }
+    // The operations inside see the pipe, leave, and the last one frees the descriptor.
     wake_.Signal();
-    if (kind_ == Kind::Socket) {
-        // Also tells the peer at once, not only when the last operation has left.
-        shutdown(fd_, SHUT_RDWR);
-    }
 }
 
 bool FdStream::IsClosedError(int error) const {

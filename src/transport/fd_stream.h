@@ -19,14 +19,13 @@ namespace vimo::transport {
 class FdStream final : public Transport {
   public:
     enum class Kind {
-        Socket,    // send() with MSG_NOSIGNAL; Close shuts the connection down
+        Socket,    // send() with MSG_NOSIGNAL
         Terminal,  // read()/write(); EIO (the line hung up) counts as closed
     };
 
     // Takes ownership of fd (closed also when this fails).
-    static TransportResult<std::unique_ptr<Transport>> Create(int fd, Kind kind,
-                                                              std::string description,
-                                                              std::shared_ptr<support::Clock> clock);
+    static TransportResult<std::unique_ptr<Transport>> Create(
+        int fd, Kind kind, std::string description, std::shared_ptr<support::Clock> clock);
 
     ~FdStream() override;
 

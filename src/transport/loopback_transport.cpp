@@ -25,8 +25,7 @@ struct LoopbackLink {
 
 class LoopbackEnd final : public Transport {
   public:
-    LoopbackEnd(std::shared_ptr<LoopbackLink> link, int side,
-                std::shared_ptr<support::Clock> clock)
+    LoopbackEnd(std::shared_ptr<LoopbackLink> link, int side, std::shared_ptr<support::Clock> clock)
         : link_(std::move(link)), side_(side), clock_(std::move(clock)) {}
 
     ~LoopbackEnd() override { Close(); }

@@ -21,7 +21,7 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBaudTable[] = {
-    {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {9600, B9600},     {19200, B19200}, {38400, B38400},
 #ifdef B57600
     {57600, B57600},
 #endif
@@ -73,8 +73,7 @@ SerialOpenError OpenErrorOf(int error) {
 
 support::Error<SerialOpenError> SystemFailure(const char* what, const std::string& device,
                                               int error) {
-    return {OpenErrorOf(error),
-            std::string(what) + " '" + device + "': " + std::strerror(error)};
+    return {OpenErrorOf(error), std::string(what) + " '" + device + "': " + std::strerror(error)};
 }
 
 bool ConfigureRaw(int fd, speed_t speed) {
@@ -96,16 +95,20 @@ bool ConfigureRaw(int fd, speed_t speed) {
 
 }  // namespace
 
-std::span<const std::uint32_t> StandardBaudRates() { return kBaudRates; }
+std::span<const std::uint32_t> StandardBaudRates() {
+    return kBaudRates;
+}
 
-bool IsStandardBaud(std::uint32_t baud) { return FindBaud(baud) != nullptr; }
+bool IsStandardBaud(std::uint32_t baud) {
+    return FindBaud(baud) != nullptr;
+}
 
 OpenResult SerialPort::Open(const std::string& device, std::uint32_t baud) {
     const BaudEntry* entry = FindBaud(baud);
     if (entry == nullptr) {
-        return OpenResult(SerialOpenError::UnsupportedBaud,
-                          "baud rate " + std::to_string(baud) + " is not supported for '" +
-                              device + "'");
+        return OpenResult(
+            SerialOpenError::UnsupportedBaud,
+            "baud rate " + std::to_string(baud) + " is not supported for '" + device + "'");
     }
     // O_NONBLOCK also keeps the open from waiting for a carrier that a raw line never raises.
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -128,9 +131,7 @@ SerialPort::SerialPort(int fd, std::string device, std::uint32_t baud)
     : fd_(fd), device_(std::move(device)), baud_(baud) {}
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      device_(std::move(other.device_)),
-      baud_(other.baud_) {}
+    : fd_(std::exchange(other.fd_, -1)), device_(std::move(other.device_)), baud_(other.baud_) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     if (this != &other) {
@@ -150,7 +151,9 @@ SerialPort::~SerialPort() {
     }
 }
 
-int SerialPort::Release() { return std::exchange(fd_, -1); }
+int SerialPort::Release() {
+    return std::exchange(fd_, -1);
+}
 
 TransportResult<std::unique_ptr<Transport>> MakeSerialTransport(
     SerialPort port, std::shared_ptr<support::Clock> clock) {

@@ -53,9 +53,9 @@ struct Attempt {
 };
 
 Attempt ConnectOne(const addrinfo& address, const support::Clock& clock, Deadline deadline) {
-    SocketHolder socket_fd(
-        socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-               address.ai_protocol));
+    SocketHolder socket_fd(socket(address.ai_family,
+                                  address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                                  address.ai_protocol));
     if (socket_fd.get() == -1) {
         return {.error = errno};
     }
@@ -121,9 +121,9 @@ ConnectResult ConnectTcp(const std::string& host, std::uint16_t port,
                          std::shared_ptr<support::Clock> clock, Deadline deadline) {
     const std::string endpoint = Endpoint(host, port);
     if (host.empty() || port == 0) {
-        return ConnectResult(TransportError::InvalidArgument,
-                             "not a TCP address (host and a port from 1 to 65535): '" + endpoint +
-                                 "'");
+        return ConnectResult(
+            TransportError::InvalidArgument,
+            "not a TCP address (host and a port from 1 to 65535): '" + endpoint + "'");
     }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -133,9 +133,9 @@ ConnectResult ConnectTcp(const std::string& host, std::uint16_t port,
     // The name lookup is the one wait here that no deadline bounds: the resolver has its own.
     const int lookup = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
     if (lookup != 0) {
-        return ConnectResult(LookupMeansUnreachable(lookup) ? TransportError::Unreachable
-                                                            : TransportError::Failed,
-                             "cannot find host '" + host + "': " + gai_strerror(lookup));
+        return ConnectResult(
+            LookupMeansUnreachable(lookup) ? TransportError::Unreachable : TransportError::Failed,
+            "cannot find host '" + host + "': " + gai_strerror(lookup));
     }
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, &freeaddrinfo);
 
@@ -147,17 +147,16 @@ ConnectResult ConnectTcp(const std::string& host, std::uint16_t port,
             return ConnectResult(TransportError::TimedOut, "timed out connecting to " + endpoint);
         }
         if (attempt.fd != -1) {
-            return FdStream::Create(attempt.fd, FdStream::Kind::Socket, endpoint,
-                                    std::move(clock));
+            return FdStream::Create(attempt.fd, FdStream::Kind::Socket, endpoint, std::move(clock));
         }
         last_error = attempt.error;
         if (!MeansUnreachable(attempt.error)) {
             break;
         }
     }
-    return ConnectResult(MeansUnreachable(last_error) ? TransportError::Unreachable
-                                                      : TransportError::Failed,
-                         "cannot connect to " + endpoint + ": " + std::strerror(last_error));
+    return ConnectResult(
+        MeansUnreachable(last_error) ? TransportError::Unreachable : TransportError::Failed,
+        "cannot connect to " + endpoint + ": " + std::strerror(last_error));
 }
 
 }  // namespace vimo::transport

@@ -22,15 +22,15 @@ bool MakeNonBlockingCloseOnExec(int fd) {
 TransportResult<WakePipe> WakePipe::Create() {
     int fds[2];
     if (pipe(fds) != 0) {
-        return TransportResult<WakePipe>(TransportError::Failed,
-                                         std::string("cannot create a wake-up pipe: ") +
-                                             std::strerror(errno));
+        return TransportResult<WakePipe>(
+            TransportError::Failed,
+            std::string("cannot create a wake-up pipe: ") + std::strerror(errno));
     }
     WakePipe made(fds[0], fds[1]);
     if (!MakeNonBlockingCloseOnExec(fds[0]) || !MakeNonBlockingCloseOnExec(fds[1])) {
-        return TransportResult<WakePipe>(TransportError::Failed,
-                                         std::string("cannot set up a wake-up pipe: ") +
-                                             std::strerror(errno));
+        return TransportResult<WakePipe>(
+            TransportError::Failed,
+            std::string("cannot set up a wake-up pipe: ") + std::strerror(errno));
     }
     return made;
 }
@@ -47,7 +47,9 @@ WakePipe& WakePipe::operator=(WakePipe&& other) noexcept {
     return *this;
 }
 
-WakePipe::~WakePipe() { Reset(); }
+WakePipe::~WakePipe() {
+    Reset();
+}
 
 void WakePipe::Signal() {
     const char byte = 1;

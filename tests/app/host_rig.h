@@ -100,7 +100,7 @@ class HostRig {
         for (int done = 0; done < ms; done += 10) {
             const auto slice = std::chrono::milliseconds(std::min(10, ms - done));
             clock->Advance(slice);
-            window->Target().Poll();
+            window->Backend().Poll();
             Settle();
             scheduler.Advance(slice);
             Settle();

@@ -76,6 +76,28 @@ TEST(CliUsage, EveryCommandsHelpExplainsEachOfItsOptions) {
          {"Usage: vimo-cli sim session ", "\n  PANEL.vimo ", "\n      --run-ms N ",
           "from 0 to 3600000", "\n      --refresh ", "\n      --dump-controls ",
           "\n      --answer ANSWER ", "ok, yes, no or cancel", "\n      --save OUT.vimo "}},
+        {"gdb",
+         {"Usage: vimo-cli gdb TARGET ",
+          "\n  TARGET ",
+          "\n  ACTION ",
+          "\n  ARGUMENT... ",
+          "\n      --baud N ",
+          "\n      --elf PROGRAM.elf ",
+          "\n      --svd FILE.svd ",
+          "\n      --all-stop ",
+          "\n      --tree[=KIND] ",
+          "\n      --ms N ",
+          "\n      --set NAME=VALUE ",
+          "\n      --read NAME... ",
+          "\n      --run-ms N ",
+          "\n      --save OUT.vimo ",
+          "symbols [--tree[=KIND]]",
+          "read NAME...",
+          "write NAME=VALUE...",
+          "run --ms N",
+          "session PANEL.vimo",
+          "also 3 when the server cannot be reached, does not answer",
+          "4 when it answers a request with an error"}},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.command);
@@ -103,7 +125,7 @@ TEST(CliUsage, TheProgramsHelpGivesEachCommandALineOfItsOwnWithin80Columns) {
     const std::vector<std::string> lines = Lines(help.out);
     for (const char* start :
          {"  new ", "  dump ", "  pack ", "  help-path ", "  sim symbols ", "  sim run ",
-          "  sim session ", "  -h, --help ", "  -V, --version "}) {
+          "  sim session ", "  gdb ", "  -h, --help ", "  -V, --version "}) {
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) { return line.starts_with(start); }),
                   1)

@@ -431,7 +431,8 @@ bool GdbSession::ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffe
         std::size_t done = 0;
         return client_->ReadMemory(at, bytes, done).ok();
     };
-    if (!running_ && cache_.Read(address, buffer, fetch)) {
+    // A range larger than a block is read whole: the server splits it less than the cache would.
+    if (!running_ && buffer.size() <= cache_.BlockSize() && cache_.Read(address, buffer, fetch)) {
         return true;
     }
     return fetch(address, buffer);

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "stop_cache.h"
 #include "vimo/backends/common/device_profile.h"
 #include "vimo/backends/common/host_events.h"
 #include "vimo/backends/common/listeners.h"
@@ -21,6 +20,7 @@
 #include "vimo/backends/common/symbol_table.h"
 #include "vimo/backends/gdb/gdb_client.h"
 #include "vimo/backends/gdb/gdb_target.h"
+#include "vimo/backends/gdb/stop_cache.h"
 #include "vimo/host/event_dispatch.h"
 #include "vimo/host/realtime_memory.h"
 #include "vimo/host/symbol_services.h"

@@ -1,4 +1,4 @@
-#include "stop_cache.h"
+#include "vimo/backends/gdb/stop_cache.h"
 
 #include <algorithm>
 

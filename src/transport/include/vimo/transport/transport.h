@@ -53,8 +53,7 @@ class Transport {
 };
 
 // Connects to host:port by deadline (TCP_NODELAY set; writes never raise SIGPIPE).
-TransportResult<std::unique_ptr<Transport>> ConnectTcp(const std::string& host,
-                                                       std::uint16_t port,
+TransportResult<std::unique_ptr<Transport>> ConnectTcp(const std::string& host, std::uint16_t port,
                                                        std::shared_ptr<support::Clock> clock,
                                                        Deadline deadline);
 

@@ -35,8 +35,8 @@ struct ElfProgram {
     // Variables, functions, structures; image.name is the file's name, image.model null.
     common::ProgramImage image;
     std::vector<WritableSegment> writable;
-    std::uint16_t machine = 0;       // e_machine (EM_ARM 40, EM_X86_64 62, ...)
-    std::uint32_t pointerSize = 4;   // bytes of an address of the target
+    std::uint16_t machine = 0;      // e_machine (EM_ARM 40, EM_X86_64 62, ...)
+    std::uint32_t pointerSize = 4;  // bytes of an address of the target
     // One line per symbol or shape that was left out: "name: why".
     std::vector<std::string> dropped;
 };

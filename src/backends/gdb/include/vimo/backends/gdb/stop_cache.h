@@ -32,6 +32,7 @@ class StopCache {
     // Forgets everything: the target ran or was reset.
     void Drop();
     void SetSegments(std::vector<elf::WritableSegment> segments);
+    std::uint32_t BlockSize() const { return blockSize_; }
 
   private:
     const elf::WritableSegment* SegmentOf(std::uint32_t address, std::uint32_t count) const;

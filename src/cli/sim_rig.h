@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "target_rig.h"
+#include "vimo/backends/sim/simulator.h"
+#include "vimo/support/clock.h"
+
+namespace vimo::cli {
+
+// Which device and which build of the demo program the simulator runs.
+struct SimOptions {
+    bool segmented = false;
+    bool relinked = false;
+};
+
+// The simulated demo program in a headless host, on a clock that moves only when told.
+class SimRig final : public TargetRig {
+  public:
+    explicit SimRig(const SimOptions& options = {});
+
+    std::string_view TargetName() const override { return "the simulator"; }
+    // Advances the clock by slice and runs the main-loop passes that fell due.
+    void Pass(std::chrono::milliseconds slice) override;
+
+  private:
+    std::shared_ptr<support::ManualClock> clock_ = std::make_shared<support::ManualClock>();
+    backends::sim::Simulator sim_;
+};
+
+}  // namespace vimo::cli
