@@ -82,7 +82,7 @@ class TargetModel {
         }
         if (request == "vCont;t") {
             running_ = false;
-            return {Packet("OK") + Notification("Stop:T00thread:1;")};
+            return ok;  // the test sends the stop notification
         }
         if (request == "\x03") {
             running_ = false;
@@ -458,14 +458,18 @@ TEST(GdbClient, NonStopReadsWhileRunningAndAnswersStopNotifications) {
     EXPECT_EQ(rig.server->AcksBeforeRequest(requests), requests);
     EXPECT_EQ(rig.server->AcksBeforeRequest(requests + 1), requests + 1);
 
-    // Halting: vCont;t, its notification, vStopped.
+    // Halting: vCont;t, then the stop notification the Interrupt waits for, then vStopped.
     ASSERT_TRUE(rig.client->Continue().ok());
-    const GdbStatus halted = rig.client->Interrupt();
+    const std::size_t sent = rig.server->Requests().size();
+    auto halting = std::async(std::launch::async, [&] { return rig.client->Interrupt(); });
+    ASSERT_TRUE(rig.server->WaitForRequests(sent + 1));
+    EXPECT_EQ(rig.server->Requests().back(), "vCont;t");
+    rig.server->Push(Notification("Stop:T00thread:1;"));
+    ASSERT_EQ(halting.wait_for(kWithin), std::future_status::ready);  // no clock step needed
+    const GdbStatus halted = halting.get();
     ASSERT_TRUE(halted.ok()) << halted.error().message;
     EXPECT_EQ(rig.client->State(), TargetState::Halted);
-    const auto all = rig.server->Requests();
-    EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()),
-              (std::vector<std::string>{"vCont;c", "vCont;t", "vStopped"}));
+    EXPECT_EQ(rig.RequestsFrom(sent), (std::vector<std::string>{"vCont;t", "vStopped"}));
 }
 
 TEST(GdbClient, MonitorCollectsTheOutput) {
