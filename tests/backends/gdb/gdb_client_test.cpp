@@ -188,7 +188,13 @@ struct Rig {
     }
 
     void Attach() {
-        const GdbStatus attached = client->Attach();
+        // On a thread: a client that waits for what never comes must fail the test, not hang it.
+        auto pending = std::async(std::launch::async, [&] { return client->Attach(); });
+        if (pending.wait_for(kWithin) != std::future_status::ready) {
+            ADD_FAILURE() << "Attach hangs";
+            server->Close();  // which ends any wait
+        }
+        const GdbStatus attached = pending.get();
         ASSERT_TRUE(attached.ok()) << attached.error().message;
     }
 
@@ -512,7 +518,7 @@ GdbStatus ReadOnAThread(Rig& rig, const std::function<void()>& whileWaiting) {
     whileWaiting();
     if (pending.wait_for(kWithin) != std::future_status::ready) {
         ADD_FAILURE() << "the request hangs";
-        rig.server.reset();  // closes the link, which ends any wait
+        rig.server->Close();  // which ends any wait
     }
     return pending.get();
 }

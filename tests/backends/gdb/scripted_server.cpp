@@ -26,6 +26,10 @@ ScriptedServer::~ScriptedServer() {
     thread_.join();
 }
 
+void ScriptedServer::Close() {
+    end_->Close();
+}
+
 void ScriptedServer::Push(const std::string& bytes) {
     Write(bytes);
 }

@@ -52,6 +52,8 @@ class ScriptedServer {
 
     // Sends bytes outside any reply (a stop notification while the target runs).
     void Push(const std::string& bytes);
+    // Closes the connection (the client sees the server go away).
+    void Close();
     // Answers the next count request packets with '-' instead of '+' and does not handle them.
     void RefuseNext(int count);
 
