@@ -183,7 +183,7 @@ TEST(GdbClientOnGdbserver, AServerKilledMidSessionEndsItWithAClearReason) {
 }
 
 TEST(GdbClientOnQemu, AllStopWithAcknowledgementsAndMemoryWrites) {
-    auto qemu = peers::QemuPeer::Start(VIMO_FIRMWARE_MPS2_AN385);
+    auto qemu = peers::QemuPeer::Start(VIMO_TEST_FIRMWARE);
     ASSERT_TRUE(qemu.ok()) << qemu.error().message;
     Session s(qemu.value()->gdb_address());
     ASSERT_NE(s.client, nullptr);
@@ -192,7 +192,7 @@ TEST(GdbClientOnQemu, AllStopWithAcknowledgementsAndMemoryWrites) {
     EXPECT_FALSE(s.client->NonStop());
     EXPECT_EQ(s.client->PacketSize(), 0x1000u);
 
-    const std::uint32_t setpoint = AddressOf(VIMO_FIRMWARE_MPS2_AN385, "setpoint");
+    const std::uint32_t setpoint = AddressOf(VIMO_TEST_FIRMWARE, "setpoint");
     const std::uint8_t word[4] = {0x10, 0x27, 0x00, 0x00};  // 10000
     std::size_t done = 0;
     const GdbStatus written = s.client->WriteMemory(setpoint, word, done);
@@ -205,7 +205,7 @@ TEST(GdbClientOnQemu, AllStopWithAcknowledgementsAndMemoryWrites) {
     EXPECT_EQ(done, flash.size());
     EXPECT_EQ(flash[3], 0x20);  // the stack lies in RAM at 0x2000xxxx
 
-    const std::uint32_t passes = AddressOf(VIMO_FIRMWARE_MPS2_AN385, "pass_count");
+    const std::uint32_t passes = AddressOf(VIMO_TEST_FIRMWARE, "pass_count");
     const std::uint32_t before = s.ReadWord(passes);
     // Run and halt until the loop went round once (a few tries at most).
     bool moved = false;
