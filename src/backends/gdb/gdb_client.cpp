@@ -906,7 +906,6 @@ void GdbClient::Impl::HandlePacket(std::string payload, std::vector<Notice>& not
             notices.push_back({Notice::Kind::Output, *stop});
         } else {
             ApplyStopLocked(*stop, notices);
-            WakeWaiterLocked();
         }
         return;
     }
@@ -935,6 +934,7 @@ void GdbClient::Impl::HandlePacket(std::string payload, std::vector<Notice>& not
 }
 
 void GdbClient::Impl::ApplyStopLocked(const StopReply& reply, std::vector<Notice>& notices) {
+    WakeWaiterLocked();  // an Interrupt waits for the state to change
     if (reply.kind == StopReply::Kind::Signal) {
         state_ = TargetState::Halted;
         notices.push_back({Notice::Kind::Stopped, reply});

@@ -158,8 +158,8 @@ void PacketDecoder::Reset() {
 }
 
 void PacketDecoder::Start(char c, std::vector<Frame>& out) {
-    // A frame start can never be part of a frame (it is escaped in payloads), so the frame
-    // before it was cut off: dropped, but an over-long one is still reported.
+    // A '$' inside a frame means the frame before it was cut off: dropped, but an over-long one
+    // is still reported.
     if (overlong_) {
         overlong_ = false;
         out.push_back(Frame{Frame::Kind::Overlong, {}});
@@ -196,10 +196,12 @@ void PacketDecoder::Finish(char checksumLow, std::vector<Frame>& out) {
 void PacketDecoder::Feed(std::span<const std::uint8_t> bytes, std::vector<Frame>& out) {
     for (std::uint8_t byte : bytes) {
         const char c = static_cast<char>(byte);
-        const bool opens = c == '$' || c == '%';
+        // '$' is escaped in every payload, so it always starts a frame; '%' is not escaped in
+        // binary data, so it starts a notification only between frames.
+        const bool opens = c == '$';
         switch (state_) {
             case State::Idle:
-                if (opens) {
+                if (opens || c == '%') {
                     Start(c, out);
                 } else if (c == '+') {
                     out.push_back(Frame{Frame::Kind::Ack, {}});

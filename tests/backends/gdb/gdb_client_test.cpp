@@ -82,7 +82,7 @@ class TargetModel {
         }
         if (request == "vCont;t") {
             running_ = false;
-            return {Packet("OK") + Notification("Stop:T00thread:1;")};
+            return ok;  // the test sends the stop notification
         }
         if (request == "\x03") {
             running_ = false;
@@ -188,7 +188,13 @@ struct Rig {
     }
 
     void Attach() {
-        const GdbStatus attached = client->Attach();
+        // On a thread: a client that waits for what never comes must fail the test, not hang it.
+        auto pending = std::async(std::launch::async, [&] { return client->Attach(); });
+        if (pending.wait_for(kWithin) != std::future_status::ready) {
+            ADD_FAILURE() << "Attach hangs";
+            server->Close();  // which ends any wait
+        }
+        const GdbStatus attached = pending.get();
         ASSERT_TRUE(attached.ok()) << attached.error().message;
     }
 
@@ -242,17 +248,13 @@ TEST(GdbClient, NegotiatesWhatTheServerOffers) {
         EXPECT_EQ(rig.client->State(), TargetState::Halted);
         EXPECT_EQ(rig.client->PacketsSent(), c.requests.size());
 
-        // Two reads: every '+' sent before the second one has reached the server when it
-        // answers. No-ack: only qSupported's and QStartNoAckMode's replies were acknowledged;
-        // otherwise every reply up to the first read's.
+        // No-ack: only qSupported's and QStartNoAckMode's replies are acknowledged; otherwise
+        // every reply.
         std::uint8_t byte = 0;
         std::size_t done = 0;
         ASSERT_TRUE(rig.client->ReadMemory(kBase, {&byte, 1}, done).ok());
-        ASSERT_TRUE(rig.client->ReadMemory(kBase, {&byte, 1}, done).ok());
-        const std::size_t acks = rig.server->AcksReceived();
-        const std::size_t expected = c.noAck ? 2 : c.requests.size() + 1;
-        EXPECT_GE(acks, expected);
-        EXPECT_LE(acks, expected + (c.noAck ? 0 : 1));
+        EXPECT_EQ(rig.server->AcksBeforeRequest(c.requests.size()),
+                  c.noAck ? 2 : c.requests.size());
     }
 }
 
@@ -296,6 +298,349 @@ TEST(GdbClient, AcknowledgedModeAsksAgainForAReplyWithABadChecksum) {
     EXPECT_EQ(bytes[0], 0xab);
     EXPECT_EQ(bytes[1], 0xcd);
     EXPECT_EQ(rig.server->NaksReceived(), 1u);
+}
+
+// The address and length of a memory request ("m20000000,80", "X20000001,7f:...").
+std::pair<std::uint64_t, std::size_t> RangeOf(const std::string& request) {
+    const std::size_t comma = request.find(',');
+    const std::size_t end = request.find(':');
+    return {HexNumber(request.substr(1, comma - 1)),
+            HexNumber(request.substr(comma + 1, end - comma - 1))};
+}
+
+TEST(GdbClient, ReadsAreSplitSoNoReplyExceedsThePacketSize) {
+    Rig rig(kGdbserverFeatures);  // 0x100: 0x80 bytes a read
+    rig.Attach();
+    const std::size_t before = rig.server->Requests().size();
+    std::vector<std::uint8_t> bytes(1000);
+    std::size_t done = 0;
+    const GdbStatus read = rig.client->ReadMemory(kBase + 3, bytes, done);
+    ASSERT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(done, bytes.size());
+    const std::vector<std::uint8_t> expected(rig.model.Memory().begin() + 3,
+                                             rig.model.Memory().begin() + 1003);
+    EXPECT_EQ(bytes, expected);
+    const auto requests = rig.RequestsFrom(before);
+    EXPECT_EQ(requests.size(), 8u);  // ceil(1000 / 128)
+    EXPECT_EQ(requests.front(), "m20000003,80");
+    EXPECT_EQ(requests.back(), "m20000383,68");
+    EXPECT_LE(rig.model.LongestReply(), 0x100u);
+}
+
+TEST(GdbClient, WritesAreSplitAtWordBoundariesWithinThePacketSize) {
+    struct Case {
+        std::string name;
+        bool binaryWrites;
+        char first;
+    };
+    for (const Case& c : {Case{"X", true, 'X'}, Case{"M", false, 'M'}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kGdbserverFeatures);
+        rig.model.binaryWrites = c.binaryWrites;
+        rig.Attach();
+        const std::size_t before = rig.server->Requests().size();
+        // Characters the X form must escape, among others.
+        std::vector<std::uint8_t> bytes(700);
+        const char special[] = {'#', '$', '}', '*', 'a', 0x00, 0x03};
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<std::uint8_t>(special[i % sizeof special]);
+        }
+        std::size_t done = 0;
+        const GdbStatus written = rig.client->WriteMemory(kBase + 1, bytes, done);
+        ASSERT_TRUE(written.ok()) << written.error().message;
+        EXPECT_EQ(done, bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), rig.model.Memory().begin() + 1));
+
+        auto requests = rig.RequestsFrom(before);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.front(), "X20000001,0:");  // the probe, whichever form follows
+        requests.erase(requests.begin());
+        std::uint64_t next = kBase + 1;
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const std::string& request = requests[i];
+            ASSERT_EQ(request[0], c.first) << request;
+            const auto [address, length] = RangeOf(request);
+            EXPECT_EQ(address, next);
+            next += length;
+            if (i + 1 < requests.size()) {
+                EXPECT_EQ(next % 4, 0u) << request.substr(0, 20);
+            }
+            EXPECT_LE(EncodePacket(request).size() - 4, 0x100u) << request.substr(0, 20);
+        }
+        EXPECT_EQ(next, kBase + 1 + bytes.size());
+        // As few packets as the size allows: no piece smaller than the packet needs.
+        const std::size_t perPacket = c.binaryWrites ? 0x100 / 2 : (0x100 - 20) / 2;
+        EXPECT_LE(requests.size(), bytes.size() / (perPacket - 4) + 1);
+    }
+}
+
+TEST(GdbClient, AnErrorReplyEndsATransferWithTheBytesMoved) {
+    Rig rig(kGdbserverFeatures, {}, 300);  // 300 bytes of memory: a piece fails mid-way
+    rig.Attach();
+    std::vector<std::uint8_t> bytes(400, 0x5a);
+    std::size_t done = 99;
+    GdbStatus read = rig.client->ReadMemory(kBase, bytes, done);
+    EXPECT_EQ(read.error().code, GdbError::ErrorReply);
+    EXPECT_EQ(done, 256u);                        // two pieces of 128
+    std::fill(bytes.begin(), bytes.end(), 0x5a);  // nothing to escape
+    done = 99;
+    const GdbStatus written = rig.client->WriteMemory(kBase, bytes, done);
+    EXPECT_EQ(written.error().code, GdbError::ErrorReply);
+    EXPECT_EQ(done, 240u);  // 256 - "X20000000,f1:" - 1, to a word
+    // The connection stays open.
+    read = rig.client->ReadMemory(kBase, std::span(bytes).first(16), done);
+    EXPECT_TRUE(read.ok()) << read.error().message;
+    EXPECT_EQ(rig.client->DisconnectReason(), "");
+}
+
+TEST(GdbClient, ARunningAllStopTargetIsSentNothingButTheInterrupt) {
+    Rig rig(kQemuFeatures);
+    rig.Attach();
+    ASSERT_TRUE(rig.client->Continue().ok());
+    ASSERT_TRUE(rig.server->WaitForRequests(3));
+    EXPECT_EQ(rig.server->Requests().back(), "c");
+    EXPECT_EQ(rig.client->State(), TargetState::Running);
+
+    std::uint8_t bytes[4] = {};
+    std::size_t done = 99;
+    EXPECT_EQ(rig.client->ReadMemory(kBase, bytes, done).error().code, GdbError::Running);
+    EXPECT_EQ(done, 0u);
+    done = 99;
+    EXPECT_EQ(rig.client->WriteMemory(kBase, bytes, done).error().code, GdbError::Running);
+    EXPECT_EQ(done, 0u);
+    std::string output;
+    EXPECT_EQ(rig.client->Monitor("info", output).error().code, GdbError::Running);
+    EXPECT_EQ(rig.client->Detach().error().code, GdbError::Running);
+    EXPECT_TRUE(rig.client->Continue().ok());  // already running: nothing to send
+
+    const GdbStatus halted = rig.client->Interrupt();
+    ASSERT_TRUE(halted.ok()) << halted.error().message;
+    EXPECT_EQ(rig.RequestsFrom(2), (std::vector<std::string>{"c", "\x03"}));
+    EXPECT_EQ(rig.client->State(), TargetState::Halted);
+    ASSERT_TRUE(rig.observer.WaitForEvents(1));
+    EXPECT_EQ(rig.observer.Events(), std::vector<std::string>{"stopped"});
+    EXPECT_TRUE(rig.client->ReadMemory(kBase, bytes, done).ok());
+}
+
+TEST(GdbClient, AllStopReportsStopsExitsAndOutputWhileRunning) {
+    Rig rig(kQemuFeatures);
+    rig.Attach();
+    ASSERT_TRUE(rig.client->Continue().ok());
+    ASSERT_TRUE(rig.server->WaitForRequests(3));
+    rig.server->Push(Packet("O6869") + Packet("W03"));
+    ASSERT_TRUE(rig.observer.WaitForEvents(2));
+    EXPECT_EQ(rig.observer.Events(), (std::vector<std::string>{"output hi", "exited 3"}));
+    EXPECT_EQ(rig.client->State(), TargetState::Exited);
+    std::uint8_t byte = 0;
+    std::size_t done = 0;
+    EXPECT_EQ(rig.client->ReadMemory(kBase, {&byte, 1}, done).error().code, GdbError::Exited);
+}
+
+TEST(GdbClient, NonStopReadsWhileRunningAndAnswersStopNotifications) {
+    // Acknowledged mode, so that the test sees a notification is never acknowledged.
+    Rig rig("PacketSize=100;QNonStop+;vContSupported+");
+    rig.Attach();
+    ASSERT_TRUE(rig.client->NonStop());
+    ASSERT_TRUE(rig.client->Continue().ok());
+    EXPECT_EQ(rig.client->State(), TargetState::Running);
+
+    std::uint8_t bytes[4] = {};
+    std::size_t done = 0;
+    ASSERT_TRUE(rig.client->ReadMemory(kBase, bytes, done).ok());
+    EXPECT_TRUE(rig.client->WriteMemory(kBase, bytes, done).ok());
+    const std::size_t requests = rig.server->Requests().size();
+    EXPECT_EQ(rig.RequestsFrom(requests - 4),
+              (std::vector<std::string>{"vCont;c", "m20000000,4", "X20000000,0:",
+                                        "X20000000,4:" + std::string(bytes, bytes + 4)}));
+
+    rig.server->Push(Notification("Stop:T05thread:1;"));
+    ASSERT_TRUE(rig.server->WaitForRequests(requests + 1));
+    EXPECT_EQ(rig.server->Requests().back(), "vStopped");
+    ASSERT_TRUE(rig.observer.WaitForEvents(1));
+    EXPECT_EQ(rig.observer.Events(), std::vector<std::string>{"stopped"});
+    EXPECT_EQ(rig.client->State(), TargetState::Halted);
+    // Every reply acknowledged, the notification not.
+    ASSERT_TRUE(rig.client->ReadMemory(kBase, bytes, done).ok());
+    EXPECT_EQ(rig.server->AcksBeforeRequest(requests), requests);
+    EXPECT_EQ(rig.server->AcksBeforeRequest(requests + 1), requests + 1);
+
+    // Halting: vCont;t, then the stop notification the Interrupt waits for, then vStopped.
+    ASSERT_TRUE(rig.client->Continue().ok());
+    const std::size_t sent = rig.server->Requests().size();
+    auto halting = std::async(std::launch::async, [&] { return rig.client->Interrupt(); });
+    ASSERT_TRUE(rig.server->WaitForRequests(sent + 1));
+    EXPECT_EQ(rig.server->Requests().back(), "vCont;t");
+    rig.server->Push(Notification("Stop:T00thread:1;"));
+    ASSERT_EQ(halting.wait_for(kWithin), std::future_status::ready);  // no clock step needed
+    const GdbStatus halted = halting.get();
+    ASSERT_TRUE(halted.ok()) << halted.error().message;
+    EXPECT_EQ(rig.client->State(), TargetState::Halted);
+    EXPECT_EQ(rig.RequestsFrom(sent), (std::vector<std::string>{"vCont;t", "vStopped"}));
+}
+
+TEST(GdbClient, MonitorCollectsTheOutput) {
+    Rig rig(kQemuFeatures);
+    rig.Attach();
+    std::string output;
+    const GdbStatus done = rig.client->Monitor("hi", output);
+    ASSERT_TRUE(done.ok()) << done.error().message;
+    EXPECT_EQ(output, "hi\n");
+    EXPECT_EQ(rig.server->Requests().back(), "qRcmd,6869");
+}
+
+TEST(GdbClient, DetachAndKillEndTheConnection) {
+    struct Case {
+        bool kill;
+        std::string request, reason;
+    };
+    for (const Case& c : {Case{false, "D", "detached"}, Case{true, "k", "killed"}}) {
+        SCOPED_TRACE(c.request);
+        Rig rig(kGdbserverFeatures);
+        rig.Attach();
+        const GdbStatus ended = c.kill ? rig.client->Kill() : rig.client->Detach();
+        ASSERT_TRUE(ended.ok()) << ended.error().message;
+        // k is not answered: the server may see it after Kill returned.
+        ASSERT_TRUE(rig.server->WaitForRequests(7));
+        EXPECT_EQ(rig.server->Requests().back(), c.request);
+        EXPECT_EQ(rig.client->DisconnectReason(), c.reason);
+        EXPECT_EQ(rig.client->State(), TargetState::Disconnected);
+        ASSERT_TRUE(rig.observer.WaitForEvents(1));
+        EXPECT_EQ(rig.observer.Events(), std::vector<std::string>{"disconnected: " + c.reason});
+    }
+}
+
+// A request made on another thread, so the test can step the clock while it waits.
+GdbStatus ReadOnAThread(Rig& rig, const std::function<void()>& whileWaiting) {
+    std::uint8_t bytes[4] = {};
+    std::size_t done = 0;
+    auto pending =
+        std::async(std::launch::async, [&] { return rig.client->ReadMemory(kBase, bytes, done); });
+    whileWaiting();
+    if (pending.wait_for(kWithin) != std::future_status::ready) {
+        ADD_FAILURE() << "the request hangs";
+        rig.server->Close();  // which ends any wait
+    }
+    return pending.get();
+}
+
+TEST(GdbClient, LinkFaultsCloseTheConnectionWithAClearReason) {
+    struct Case {
+        std::string name;
+        ScriptedReply reply;
+        GdbError code;
+        std::string reason;
+    };
+    for (const Case& c : {
+             Case{"silence", {}, GdbError::NoAnswer, "no reply within 2 s"},
+             Case{"garbage", Packet("zz"), GdbError::Protocol, "unexpected reply to a memory read"},
+             Case{"bad checksum", {"$00000000#00"}, GdbError::Protocol, "bad checksum"},
+             Case{"over-long reply", Packet(std::string(0x101, '0')), GdbError::Protocol,
+                  "longer than the packet size (256 bytes)"},
+             Case{"run-length without a byte", {"$*#2a"}, GdbError::Protocol, "malformed"},
+             Case{"server closes",
+                  {std::string(), true},
+                  GdbError::Disconnected,
+                  "the server closed the connection"},
+             Case{"server closes mid-reply",
+                  {"$0000", true},
+                  GdbError::Disconnected,
+                  "the server closed the connection"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kGdbserverFeatures);
+        rig.Attach();
+        const std::size_t before = rig.server->Requests().size();
+        rig.model.override = [&](const std::string& request) -> std::optional<ScriptedReply> {
+            if (request.starts_with("m")) {
+                return c.reply;
+            }
+            return std::nullopt;
+        };
+        const GdbStatus read = ReadOnAThread(rig, [&] {
+            // The deadline runs from the moment the request left; a server that answers is not
+            // raced by the clock.
+            ASSERT_TRUE(rig.server->WaitForRequests(before + 1));
+            if (c.reply.bytes.empty() && !c.reply.close) {
+                rig.clock->Advance(std::chrono::seconds(2));
+            }
+        });
+        EXPECT_EQ(read.error().code, c.code) << read.error().message;
+        EXPECT_NE(read.error().message.find(c.reason), std::string::npos) << read.error().message;
+        EXPECT_NE(rig.client->DisconnectReason().find(c.reason), std::string::npos)
+            << rig.client->DisconnectReason();
+        EXPECT_EQ(rig.client->State(), TargetState::Disconnected);
+        ASSERT_TRUE(rig.observer.WaitForEvents(1));
+        EXPECT_EQ(rig.observer.Events(),
+                  std::vector<std::string>{"disconnected: " + rig.client->DisconnectReason()});
+        // Later requests fail at once.
+        std::uint8_t byte = 0;
+        std::size_t done = 99;
+        EXPECT_EQ(rig.client->ReadMemory(kBase, {&byte, 1}, done).error().code,
+                  GdbError::Disconnected);
+        EXPECT_EQ(done, 0u);
+        EXPECT_EQ(rig.client->Continue().error().code, GdbError::Disconnected);
+    }
+}
+
+TEST(GdbClient, ARequestWaitingForTheLockFailsAtOnceWhenTheLinkDies) {
+    Rig rig(kGdbserverFeatures);
+    rig.Attach();
+    const std::size_t before = rig.server->Requests().size();
+    rig.model.override = [](const std::string& request) -> std::optional<ScriptedReply> {
+        if (request.starts_with("m")) {
+            return ScriptedReply{};  // silence
+        }
+        return std::nullopt;
+    };
+    std::future<GdbStatus> second;
+    const GdbStatus first = ReadOnAThread(rig, [&] {
+        ASSERT_TRUE(rig.server->WaitForRequests(before + 1));
+        second = std::async(std::launch::async, [&] {
+            std::uint8_t byte = 0;
+            std::size_t done = 0;
+            return rig.client->WriteMemory(kBase, {&byte, 1}, done);
+        });
+        rig.clock->Advance(std::chrono::seconds(2));
+    });
+    EXPECT_EQ(first.error().code, GdbError::NoAnswer);
+    ASSERT_EQ(second.wait_for(kWithin), std::future_status::ready);
+    EXPECT_EQ(second.get().error().code, GdbError::Disconnected);
+    EXPECT_EQ(rig.server->Requests().size(), before + 1);  // nothing sent after the silence
+}
+
+TEST(GdbClient, OpenTargetTransportTellsTcpFromSerial) {
+    // A listening socket of our own on a free loopback port.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    auto clock = std::make_shared<support::SteadyClock>();
+    struct Case {
+        std::string target;
+        bool opens;
+    };
+    for (const Case& c :
+         {Case{"127.0.0.1:" + port, true}, Case{":" + port, true},
+          Case{"/nonexistent/ttyGDB0", false}, Case{"/nonexistent/by-id/usb:1234", false}}) {
+        auto opened = OpenTargetTransport(c.target, 115200, clock, std::chrono::seconds(5));
+        EXPECT_EQ(opened.ok(), c.opens) << c.target << ": " << opened.error().message;
+        if (opened.ok()) {
+            EXPECT_EQ(opened.value()->Describe(), "127.0.0.1:" + port);
+        } else {
+            EXPECT_EQ(opened.error().code, GdbError::Unreachable);
+            EXPECT_NE(opened.error().message.find(c.target), std::string::npos);
+        }
+    }
+    ::close(listener);
+    auto refused = OpenTargetTransport("127.0.0.1:" + port, 115200, clock, std::chrono::seconds(5));
+    EXPECT_EQ(refused.error().code, GdbError::Unreachable);
 }
 
 }  // namespace

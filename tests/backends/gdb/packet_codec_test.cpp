@@ -113,7 +113,9 @@ TEST(PacketDecoder, FramesOfAStreamAtEveryChunking) {
              Case{"junk\x03\r\n$OK#9a", 64, "Packet(OK) "},
              Case{"$O$OK#9a", 64, "Packet(OK) "},  // a start inside a frame resynchronises
              Case{"$OK#9$OK#9a", 64, "Packet(OK) "},
-             Case{"$OK#%Stop:S05#98", 64, "Notification(Stop:S05) "},
+             Case{"$OK#9a%Stop:S05#98", 64, "Packet(OK) Notification(Stop:S05) "},
+             Case{"$a%b#e8", 64, "Packet(a%b) "},  // '%' is data inside a packet
+             Case{"$O%Stop:S05#98", 64, "BadChecksum(O%Stop:S05) "},
              Case{"$0* #7a", 64, "Packet(0000) "},
              Case{"$}]#da", 64, "Packet(}) "},
              Case{"$*!#4b", 64, "Malformed() "},

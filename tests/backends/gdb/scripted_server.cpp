@@ -26,6 +26,10 @@ ScriptedServer::~ScriptedServer() {
     thread_.join();
 }
 
+void ScriptedServer::Close() {
+    end_->Close();
+}
+
 void ScriptedServer::Push(const std::string& bytes) {
     Write(bytes);
 }
@@ -55,6 +59,11 @@ std::size_t ScriptedServer::NaksReceived() const {
     return naks_;
 }
 
+std::size_t ScriptedServer::AcksBeforeRequest(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return index < acksAt_.size() ? acksAt_[index] : 0;
+}
+
 bool ScriptedServer::WaitForRequests(std::size_t count, std::chrono::milliseconds within) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, within, [&] { return requests_.size() >= count; });
@@ -82,6 +91,7 @@ void ScriptedServer::Handle(const std::string& request) {
             Write("+");
         }
         requests_.push_back(request);
+        acksAt_.push_back(acks_);
     }
     changed_.notify_all();
     const ScriptedReply reply = handler_(request);

@@ -52,6 +52,8 @@ class ScriptedServer {
 
     // Sends bytes outside any reply (a stop notification while the target runs).
     void Push(const std::string& bytes);
+    // Closes the connection (the client sees the server go away).
+    void Close();
     // Answers the next count request packets with '-' instead of '+' and does not handle them.
     void RefuseNext(int count);
 
@@ -62,6 +64,8 @@ class ScriptedServer {
     // '+' and '-' the client sent.
     std::size_t AcksReceived() const;
     std::size_t NaksReceived() const;
+    // '+' the client had sent when request number index (from 0) arrived.
+    std::size_t AcksBeforeRequest(std::size_t index) const;
     // Waits (real time, bounded by within) until count requests were handled.
     bool WaitForRequests(std::size_t count,
                          std::chrono::milliseconds within = std::chrono::seconds(10)) const;
@@ -78,6 +82,7 @@ class ScriptedServer {
     mutable std::mutex mutex_;  // guards everything below
     mutable std::condition_variable changed_;
     std::vector<std::string> requests_;
+    std::vector<std::size_t> acksAt_;
     std::size_t receipts_ = 0;
     std::size_t acks_ = 0;
     std::size_t naks_ = 0;
