@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -66,6 +67,7 @@ void ImemoryRead1MiB(benchmark::State& state) {
     }
     const std::uint32_t address = rig.Address("g_block");
     std::vector<std::uint8_t> buffer(kMiB);
+    const std::uint64_t before = rig.target->PacketsSent();
     for (auto _ : state) {
         std::uint32_t done = 0;
         if (vimo::support::Failed(rig.memory->Read(address, kMiB, buffer.data(), done))) {
@@ -75,48 +77,80 @@ void ImemoryRead1MiB(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kMiB);
+    state.counters["packets_per_MiB"] = static_cast<double>(rig.target->PacketsSent() - before) /
+                                        static_cast<double>(state.iterations());
 }
 BENCHMARK(ImemoryRead1MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Seconds gdb takes to connect and dump size bytes of g_block from a fresh gdbserver.
-double GdbDumpSeconds(std::uint32_t size) {
+// One request's round trip: a word of the program's code, which the stop cache never holds.
+void RoundTrip(benchmark::State& state) {
+    Rig rig;
+    if (!rig.Open()) {
+        state.SkipWithError("gdbserver or the target did not start");
+        return;
+    }
+    const std::uint32_t address = rig.Address("main");
+    for (auto _ : state) {
+        std::uint8_t bytes[4];
+        std::uint32_t done = 0;
+        if (vimo::support::Failed(rig.memory->Read(address, 4, bytes, done))) {
+            state.SkipWithError("the read failed");
+            return;
+        }
+    }
+}
+BENCHMARK(RoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Seconds gdb takes to connect to a fresh gdbserver and dump all of g_block dumps times.
+double GdbDumpSeconds(int dumps) {
     auto peer = vimo::peers::GdbServerPeer::Start(kProgram);
     if (!peer.ok()) {
         return -1;
     }
-    const std::string dump = "/tmp/vimo-bench-dump-" + std::to_string(::getpid());
-    const std::string range =
-        "dump binary memory " + dump + " &g_block ((char*)&g_block)+" + std::to_string(size);
+    const std::string file = "/tmp/vimo-bench-dump-" + std::to_string(::getpid());
+    const std::string dump =
+        "dump binary memory " + file + " &g_block ((char*)&g_block)+" + std::to_string(kMiB);
+    std::vector<std::string> args{"gdb", "-nx", "-batch", "-ex",
+                                  "target remote " + peer.value()->address()};
+    for (int i = 0; i < dumps; ++i) {
+        args.insert(args.end(), {"-ex", dump});
+    }
+    args.insert(args.end(), {"-ex", "detach", kProgram});
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execlp("gdb", "gdb", "-nx", "-batch", "-ex",
-                 ("target remote " + peer.value()->address()).c_str(), "-ex", range.c_str(), "-ex",
-                 "detach", kProgram.c_str(), static_cast<char*>(nullptr));
+        ::execvp("gdb", argv.data());
         ::_exit(127);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::remove(dump.c_str());
+    std::remove(file.c_str());
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
 }
 
-// gdb's rate with its start-up removed: the time of a 1 MiB dump less that of a 64 KiB one.
+// gdb's rate with its start-up removed: the time of nine dumps of 1 MiB less that of one, each
+// the best of the iterations, since a start-up that took longer once says nothing of the rate.
 void GdbDumpBinary(benchmark::State& state) {
-    double bytesPerSecond = 0;
+    double small = 1e9, large = 1e9;
     for (auto _ : state) {
-        const double small = GdbDumpSeconds(kMiB / 16);
-        const double large = GdbDumpSeconds(kMiB);
-        if (small < 0 || large < 0 || large <= small) {
+        const double s = GdbDumpSeconds(1);
+        const double l = GdbDumpSeconds(9);
+        if (s < 0 || l < 0) {
             state.SkipWithError("gdb or gdbserver failed");
             return;
         }
-        bytesPerSecond = (kMiB - kMiB / 16) / (large - small);
+        small = std::min(small, s);
+        large = std::min(large, l);
     }
-    state.counters["bytes_per_second"] = bytesPerSecond;
+    state.counters["bytes_per_second"] = large > small ? 8.0 * kMiB / (large - small) : 0;
 }
-BENCHMARK(GdbDumpBinary)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(GdbDumpBinary)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
 // A halted control pane reads its variables one at a time: sixteen words in four groups.
 void HaltedRefreshPacketsPerRegion(benchmark::State& state) {

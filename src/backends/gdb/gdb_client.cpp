@@ -29,6 +29,8 @@ constexpr int kSendTries = 3;
 constexpr int kMaxQueuedStops = 4096;
 // Monitor output kept of one command.
 constexpr std::size_t kMaxMonitorOutput = 1 << 20;
+// How long a request looks for its reply before it sleeps until the reader wakes it.
+constexpr std::chrono::microseconds kReplySpin{300};
 
 std::string Hex(std::uint64_t value) {
     char text[24];
@@ -220,6 +222,14 @@ template <class Ready>
 GdbStatus GdbClient::Impl::WaitFor(Ready ready) {
     const Clock::Duration deadline = replyDeadline_;
     std::unique_lock lock(mutex_);
+    // A reply usually comes within a fraction of a millisecond: looking again for that long,
+    // instead of sleeping at once, saves the wake-up of this thread on every request.
+    const auto spinEnd = std::chrono::steady_clock::now() + kReplySpin;
+    while (!ready() && !closed_ && std::chrono::steady_clock::now() < spinEnd) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
     for (;;) {
         if (ready()) {
             return {};

@@ -1,5 +1,6 @@
 #include "vimo/backends/gdb/packet_codec.h"
 
+#include <array>
 #include <charconv>
 
 namespace vimo::backends::gdb {
@@ -15,7 +16,7 @@ bool NeedsEscape(char c) {
     return c == '#' || c == '$' || c == kEscape || c == kRunMarker;
 }
 
-int HexValue(char c) {
+constexpr int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -101,14 +102,24 @@ std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text) {
     if (text.size() % 2 != 0) {
         return std::nullopt;
     }
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 2);
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const auto byte = ParseHexByte(text.substr(i, 2));
-        if (!byte) {
+    // Memory replies are long: one table look-up a digit instead of three comparisons.
+    static constexpr auto kDigits = [] {
+        std::array<std::int8_t, 256> digits{};
+        digits.fill(-1);
+        for (int c = 0; c < 256; ++c) {
+            digits[static_cast<std::size_t>(c)] =
+                static_cast<std::int8_t>(HexValue(static_cast<char>(c)));
+        }
+        return digits;
+    }();
+    std::vector<std::uint8_t> out(text.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const int high = kDigits[static_cast<unsigned char>(text[2 * i])];
+        const int low = kDigits[static_cast<unsigned char>(text[2 * i + 1])];
+        if ((high | low) < 0) {
             return std::nullopt;
         }
-        out.push_back(*byte);
+        out[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     return out;
 }
