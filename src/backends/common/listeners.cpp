@@ -6,6 +6,23 @@
 
 namespace vimo::backends::common {
 
+std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
+    const std::shared_ptr<vimo::host::IMemoryItems>& items) {
+    std::uint32_t count = 0;
+    if (support::Failed(items->GetCount(count))) {
+        return std::nullopt;
+    }
+    std::vector<vimo::host::MemoryItem> copy;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        vimo::host::MemoryItem item;
+        if (support::Failed(items->GetItem(i, item))) {
+            return std::nullopt;
+        }
+        copy.push_back(item);
+    }
+    return copy;
+}
+
 void Listeners::AddEventSink(const void* registry, std::shared_ptr<vimo::host::IHostObject> source,
                              std::shared_ptr<vimo::host::IEventSink> sink) {
     for (EventSink& s : sinks_) {

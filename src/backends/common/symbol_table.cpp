@@ -1,5 +1,6 @@
 #include "vimo/backends/common/symbol_table.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace vimo::backends::common {
@@ -290,6 +291,44 @@ std::vector<vimo::host::SymbolInfo> SymbolTable::Registers() const {
         }
     }
     return registers;
+}
+
+support::HResult SymbolTable::Find(const std::string& name, std::uint32_t scope,
+                                   const PointerReader& readPointer,
+                                   vimo::host::SymbolInfo& info) const {
+    info = {};
+    ResolvedSymbol symbol;
+    const support::HResult hr = Resolve(name, scope, readPointer, symbol);
+    if (support::Succeeded(hr)) {
+        info = ToInfo(symbol);
+    }
+    return hr;
+}
+
+support::HResult SymbolTable::Dimensions(const std::string& name, const PointerReader& readPointer,
+                                         std::array<std::uint32_t, 4>& dimensions,
+                                         std::uint32_t& count) const {
+    dimensions = {};
+    count = 0;
+    ResolvedSymbol symbol;
+    const support::HResult hr = Resolve(name, vimo::host::kGlobalScope, readPointer, symbol);
+    if (support::Failed(hr)) {
+        return hr;
+    }
+    count = static_cast<std::uint32_t>(std::min<std::size_t>(symbol.type.dimensions.size(), 4));
+    std::copy_n(symbol.type.dimensions.begin(), count, dimensions.begin());
+    return support::S_OK;
+}
+
+support::HResult SymbolTable::MembersOf(const std::string& name, const PointerReader& readPointer,
+                                        std::vector<vimo::host::SymbolInfo>& members) const {
+    members.clear();
+    ResolvedSymbol symbol;
+    const support::HResult hr = Resolve(name, vimo::host::kGlobalScope, readPointer, symbol);
+    if (support::Succeeded(hr)) {
+        members = Members(symbol);
+    }
+    return hr;
 }
 
 }  // namespace vimo::backends::common

@@ -121,7 +121,7 @@ void GdbDebugTool::Init() {
 GdbDebuggerServices::GdbDebuggerServices(std::shared_ptr<GdbSession> session)
     : session_(std::move(session)),
       device_(std::make_shared<GdbDevice>(session_)),
-      symbols_(std::make_shared<GdbSymbols>(session_)),
+      symbols_(std::make_shared<common::SymbolServicesObject>(session_)),
       tool_(std::make_shared<GdbDebugTool>(session_)),
       components_(std::make_shared<GdbToolComponents>(session_)) {
     tool_->Init();

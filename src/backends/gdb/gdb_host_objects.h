@@ -62,38 +62,6 @@ class GdbDevice final : public vimo::host::IDevice {
     std::shared_ptr<GdbSession> session_;
 };
 
-class GdbSymbols final : public vimo::host::ISymbolServices {
-  public:
-    explicit GdbSymbols(std::shared_ptr<GdbSession> session) : session_(std::move(session)) {}
-    support::HResult EnumSymbols(std::uint32_t filterA, std::uint32_t filterB,
-                                 std::vector<vimo::host::SymbolInfo>& symbols) override {
-        return session_->EnumSymbols(filterA, filterB, symbols);
-    }
-    support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& symbol) override {
-        return session_->FindSymbol(name, scope, symbol);
-    }
-    support::HResult GetArrayDimensions(const std::string& name,
-                                        std::array<std::uint32_t, 4>& dimensions,
-                                        std::uint32_t& count) override {
-        return session_->GetArrayDimensions(name, dimensions, count);
-    }
-    support::HResult GetMembers(const std::string& name,
-                                std::vector<vimo::host::SymbolInfo>& members) override {
-        return session_->GetMembers(name, members);
-    }
-    support::HResult GetRegisters(std::uint32_t, std::uint32_t,
-                                  std::vector<vimo::host::SymbolInfo>& registers) override {
-        return session_->GetRegisters(registers);
-    }
-    support::HResult GetFloatOption(std::uint32_t& option) override {
-        return session_->GetFloatOption(option);
-    }
-
-  private:
-    std::shared_ptr<GdbSession> session_;
-};
-
 class GdbRealtimeMemory final : public vimo::host::IRealtimeMemory {
   public:
     explicit GdbRealtimeMemory(std::shared_ptr<GdbSession> session)
@@ -178,7 +146,7 @@ class GdbDebuggerServices final : public vimo::host::IDebuggerServices,
   private:
     std::shared_ptr<GdbSession> session_;
     std::shared_ptr<GdbDevice> device_;
-    std::shared_ptr<GdbSymbols> symbols_;
+    std::shared_ptr<common::SymbolServicesObject> symbols_;
     std::shared_ptr<GdbDebugTool> tool_;
     std::shared_ptr<GdbToolComponents> components_;
     std::shared_ptr<common::NotifyRegistryObject> registry_;

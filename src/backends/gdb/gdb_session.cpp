@@ -278,6 +278,8 @@ GdbStatus GdbSession::Reload() {
             if (GdbStatus halted = client_->Interrupt(); !halted.ok()) {
                 return halted;
             }
+        }
+        if (connected_ && reportedStop_ != runGeneration_) {
             HaltedLocked(out, kRunDetailNone);
         }
         status = LoadProgramLocked();
@@ -355,20 +357,19 @@ void GdbSession::QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t d
 
 void GdbSession::HaltedLocked(Outbox& out, std::uint32_t detail) {
     running_ = false;
+    reportedStop_ = runGeneration_;
     cache_.Drop();
     QueueRunState(out, vimo::host::kRunStateHalted, detail);
     CompareWatchesLocked(out);
 }
 
 void GdbSession::OnStopped(const StopReply&) {
-    // Only the first report of a stop counts: Halt reports the stop it waited for itself.
-    if (running_.exchange(false)) {
-        dispatch_->PostToEventThread([weak = weak_from_this()] {
-            if (auto self = weak.lock()) {
-                self->AfterStop();
-            }
-        });
-    }
+    running_ = false;
+    dispatch_->PostToEventThread([weak = weak_from_this(), run = runGeneration_.load()] {
+        if (auto self = weak.lock()) {
+            self->AfterStop(run);
+        }
+    });
 }
 
 void GdbSession::OnExited(const StopReply& reply) {
@@ -391,11 +392,13 @@ void GdbSession::OnDisconnected(const std::string& why) {
     });
 }
 
-void GdbSession::AfterStop() {
+void GdbSession::AfterStop(std::uint64_t run) {
     Outbox out;
     {
         std::lock_guard lock(mutex_);
-        if (!alive_ || !connected_) {
+        // A stop that Halt has reported already, or one of a run that has been followed by
+        // another, sends nothing.
+        if (!alive_ || !connected_ || run != runGeneration_ || reportedStop_ == run) {
             return;
         }
         HaltedLocked(out, kRunDetailNone);
@@ -528,16 +531,7 @@ HResult GdbSession::FindSymbol(const std::string& name, std::uint32_t scope,
                                vimo::host::SymbolInfo& out) {
     std::lock_guard lock(mutex_);
     out = {};
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const common::SymbolTable symbols = Symbols();
-    common::ResolvedSymbol symbol;
-    const HResult hr = symbols.Resolve(name, scope, Pointers(), symbol);
-    if (support::Succeeded(hr)) {
-        out = symbols.ToInfo(symbol);
-    }
-    return hr;
+    return alive_ ? Symbols().Find(name, scope, Pointers(), out) : E_FAIL;
 }
 
 HResult GdbSession::GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
@@ -545,33 +539,13 @@ HResult GdbSession::GetArrayDimensions(const std::string& name, std::array<std::
     std::lock_guard lock(mutex_);
     dims = {};
     count = 0;
-    if (!alive_) {
-        return E_FAIL;
-    }
-    common::ResolvedSymbol symbol;
-    const HResult hr = Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
-    if (support::Failed(hr)) {
-        return hr;
-    }
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(symbol.type.dimensions.size(), 4));
-    std::copy_n(symbol.type.dimensions.begin(), count, dims.begin());
-    return S_OK;
+    return alive_ ? Symbols().Dimensions(name, Pointers(), dims, count) : E_FAIL;
 }
 
 HResult GdbSession::GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out) {
     std::lock_guard lock(mutex_);
     out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const common::SymbolTable symbols = Symbols();
-    common::ResolvedSymbol symbol;
-    const HResult hr = symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
-    if (support::Failed(hr)) {
-        return hr;
-    }
-    out = symbols.Members(symbol);
-    return S_OK;
+    return alive_ ? Symbols().MembersOf(name, Pointers(), out) : E_FAIL;
 }
 
 HResult GdbSession::GetRegisters(std::vector<vimo::host::SymbolInfo>& out) {
@@ -607,6 +581,7 @@ HResult GdbSession::Run() {
         }
         cache_.Drop();
         // Set before the request: an all-stop target may stop before Continue returns.
+        ++runGeneration_;
         running_ = true;
         if (!client_->Continue().ok()) {
             running_ = false;
@@ -631,7 +606,8 @@ HResult GdbSession::Halt() {
         if (!client_->Interrupt().ok()) {
             return E_FAIL;
         }
-        if (running_.exchange(false)) {
+        // The reader may have reported the stop already; the event is sent once either way.
+        if (reportedStop_ != runGeneration_) {
             HaltedLocked(out, kRunDetailNone);
         }
     }
@@ -649,12 +625,12 @@ HResult GdbSession::Reset() {
         if (!alive_ || !connected_) {
             return E_FAIL;
         }
-        if (running_) {
-            if (!client_->Interrupt().ok()) {
-                return E_FAIL;
-            }
-            running_ = false;
+        if (running_ && !client_->Interrupt().ok()) {
+            return E_FAIL;
         }
+        // The reset's own events stand for the stop.
+        running_ = false;
+        reportedStop_ = runGeneration_;
         std::string output;
         if (!client_->Monitor(config_.resetCommand, output).ok()) {
             return E_FAIL;
@@ -669,27 +645,6 @@ HResult GdbSession::Reset() {
 
 // ---------------------------------------------------------------- registries
 
-namespace {
-
-std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
-    const std::shared_ptr<vimo::host::IMemoryItems>& items) {
-    std::uint32_t count = 0;
-    if (support::Failed(items->GetCount(count))) {
-        return std::nullopt;
-    }
-    std::vector<vimo::host::MemoryItem> copy;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        vimo::host::MemoryItem item;
-        if (support::Failed(items->GetItem(i, item))) {
-            return std::nullopt;
-        }
-        copy.push_back(item);
-    }
-    return copy;
-}
-
-}  // namespace
-
 HResult GdbSession::Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
                              std::shared_ptr<vimo::host::IEventSink> sink,
                              std::shared_ptr<vimo::host::IMemoryItems> items) {
@@ -699,7 +654,7 @@ HResult GdbSession::Register(std::shared_ptr<vimo::host::IHostObject> source, co
     // The tool's item list is read before the lock: it is the tool's object.
     std::optional<std::vector<vimo::host::MemoryItem>> copy;
     if (items) {
-        copy = CopyItems(items);
+        copy = common::CopyItems(items);
         if (!copy) {
             return E_INVALIDARG;
         }

@@ -17,6 +17,7 @@
 #include "vimo/backends/common/host_events.h"
 #include "vimo/backends/common/listeners.h"
 #include "vimo/backends/common/program_image.h"
+#include "vimo/backends/common/symbol_services_object.h"
 #include "vimo/backends/common/symbol_table.h"
 #include "vimo/backends/gdb/gdb_client.h"
 #include "vimo/backends/gdb/gdb_target.h"
@@ -39,6 +40,7 @@ class GdbProjectServices;
 // takes the lock like any caller. Sinks, completions and receivers run through the dispatch,
 // never under the lock.
 class GdbSession final : public common::NotifyTarget,
+                         public common::SymbolTarget,
                          public GdbClientObserver,
                          public std::enable_shared_from_this<GdbSession> {
   public:
@@ -69,19 +71,20 @@ class GdbSession final : public common::NotifyTarget,
     GdbStatus Reconnect();
     void Disconnect();
 
-    // --- host calls ---
+    // --- host calls (also common::SymbolTarget) ---
     support::HResult GetDeviceProperty(std::uint32_t id, std::uint32_t& value);
     support::HResult Transfer(bool write, std::uint32_t address, std::uint32_t count,
                               std::uint8_t* buffer, std::uint32_t& done);
     support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
-                                 std::vector<vimo::host::SymbolInfo>& out);
+                                 std::vector<vimo::host::SymbolInfo>& out) override;
     support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& out);
+                                vimo::host::SymbolInfo& out) override;
     support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                        std::uint32_t& count);
-    support::HResult GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out);
-    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out);
-    support::HResult GetFloatOption(std::uint32_t& option);
+                                        std::uint32_t& count) override;
+    support::HResult GetMembers(const std::string& name,
+                                std::vector<vimo::host::SymbolInfo>& out) override;
+    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out) override;
+    support::HResult GetFloatOption(std::uint32_t& option) override;
     support::HResult Run();
     support::HResult Halt();
     support::HResult Reset();
@@ -126,7 +129,7 @@ class GdbSession final : public common::NotifyTarget,
     // Marks the target halted (once per stop) and sends the run-state and memory-change events.
     void HaltedLocked(Outbox& out, std::uint32_t detail);
     // Work the reader thread hands over, run on the event thread.
-    void AfterStop();
+    void AfterStop(std::uint64_t run);
     void AfterEnd(std::string why);
     bool ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer);
     std::vector<std::uint8_t> ReadItemLocked(const vimo::host::MemoryItem& item);
@@ -143,11 +146,14 @@ class GdbSession final : public common::NotifyTarget,
     std::atomic<bool> connected_{false};
     std::atomic<bool> running_{false};
     std::atomic<bool> exited_{false};
+    // Counts the runs; a stop is reported once, for the run it ended (reportedStop_).
+    std::atomic<std::uint64_t> runGeneration_{0};
 
     mutable std::mutex mutex_;
     bool alive_ = false;
     std::unique_ptr<GdbClient> client_;
     std::string endReason_;
+    std::uint64_t reportedStop_ = 0;
     bool endSent_ = false;             // kEventTargetDisconnected sent for this connection
     std::uint64_t packetsBefore_ = 0;  // sent by the clients of earlier connections
     std::vector<elf::WritableSegment> writable_;

@@ -123,36 +123,6 @@ HResult DeviceObject::GetDeviceProperty(std::uint32_t id, std::uint32_t& value) 
     return core_->GetDeviceProperty(id, value);
 }
 
-HResult SymbolServicesObject::EnumSymbols(std::uint32_t filterA, std::uint32_t filterB,
-                                          std::vector<vimo::host::SymbolInfo>& symbols) {
-    return core_->EnumSymbols(filterA, filterB, symbols);
-}
-
-HResult SymbolServicesObject::FindSymbol(const std::string& name, std::uint32_t scope,
-                                         vimo::host::SymbolInfo& symbol) {
-    return core_->FindSymbol(name, scope, symbol);
-}
-
-HResult SymbolServicesObject::GetArrayDimensions(const std::string& name,
-                                                 std::array<std::uint32_t, 4>& dimensions,
-                                                 std::uint32_t& count) {
-    return core_->GetArrayDimensions(name, dimensions, count);
-}
-
-HResult SymbolServicesObject::GetMembers(const std::string& name,
-                                         std::vector<vimo::host::SymbolInfo>& members) {
-    return core_->GetMembers(name, members);
-}
-
-HResult SymbolServicesObject::GetRegisters(std::uint32_t, std::uint32_t,
-                                           std::vector<vimo::host::SymbolInfo>& registers) {
-    return core_->GetRegisters(registers);
-}
-
-HResult SymbolServicesObject::GetFloatOption(std::uint32_t& option) {
-    return core_->GetFloatOption(option);
-}
-
 HResult RealtimeObject::OpenSession(std::uint32_t& session, std::uint64_t) {
     return core_->OpenSession(owner_, session);
 }
@@ -264,7 +234,7 @@ HResult DebugToolObject::Reset() {
 DebuggerServicesObject::DebuggerServicesObject(std::shared_ptr<SimCore> core)
     : core_(std::move(core)),
       device_(std::make_shared<DeviceObject>(core_)),
-      symbols_(std::make_shared<SymbolServicesObject>(core_)),
+      symbols_(std::make_shared<common::SymbolServicesObject>(core_)),
       tool_(std::make_shared<DebugToolObject>(core_)),
       components_(std::make_shared<ToolComponentsObject>(core_)) {
     tool_->Init();

@@ -94,26 +94,6 @@ class DeviceObject final : public vimo::host::IDevice {
     std::shared_ptr<SimCore> core_;
 };
 
-class SymbolServicesObject final : public vimo::host::ISymbolServices {
-  public:
-    explicit SymbolServicesObject(std::shared_ptr<SimCore> core) : core_(std::move(core)) {}
-    support::HResult EnumSymbols(std::uint32_t filterA, std::uint32_t filterB,
-                                 std::vector<vimo::host::SymbolInfo>& symbols) override;
-    support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& symbol) override;
-    support::HResult GetArrayDimensions(const std::string& name,
-                                        std::array<std::uint32_t, 4>& dimensions,
-                                        std::uint32_t& count) override;
-    support::HResult GetMembers(const std::string& name,
-                                std::vector<vimo::host::SymbolInfo>& members) override;
-    support::HResult GetRegisters(std::uint32_t dataWidthBits, std::uint32_t deviceFamily,
-                                  std::vector<vimo::host::SymbolInfo>& registers) override;
-    support::HResult GetFloatOption(std::uint32_t& option) override;
-
-  private:
-    std::shared_ptr<SimCore> core_;
-};
-
 // The real-time memory of one debug tool; the probe's also lists its runtime-watch entries.
 class RealtimeObject final : public vimo::host::IRealtimeMemory, public vimo::host::IRuntimeWatch {
   public:
@@ -202,7 +182,7 @@ class DebuggerServicesObject final : public vimo::host::IDebuggerServices,
   private:
     std::shared_ptr<SimCore> core_;
     std::shared_ptr<DeviceObject> device_;
-    std::shared_ptr<SymbolServicesObject> symbols_;
+    std::shared_ptr<common::SymbolServicesObject> symbols_;
     std::shared_ptr<DebugToolObject> tool_;
     std::shared_ptr<ToolComponentsObject> components_;
     std::shared_ptr<common::NotifyRegistryObject> registry_;

@@ -425,16 +425,7 @@ HResult SimCore::FindSymbol(const std::string& name, std::uint32_t scope,
                             vimo::host::SymbolInfo& out) {
     std::lock_guard lock(mutex_);
     out = {};
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const common::SymbolTable symbols = Symbols();
-    common::ResolvedSymbol symbol;
-    const HResult hr = symbols.Resolve(name, scope, Pointers(), symbol);
-    if (support::Succeeded(hr)) {
-        out = symbols.ToInfo(symbol);
-    }
-    return hr;
+    return alive_ ? Symbols().Find(name, scope, Pointers(), out) : E_FAIL;
 }
 
 HResult SimCore::GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
@@ -442,33 +433,13 @@ HResult SimCore::GetArrayDimensions(const std::string& name, std::array<std::uin
     std::lock_guard lock(mutex_);
     dims = {};
     count = 0;
-    if (!alive_) {
-        return E_FAIL;
-    }
-    common::ResolvedSymbol symbol;
-    const HResult hr = Symbols().Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
-    if (support::Failed(hr)) {
-        return hr;
-    }
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(symbol.type.dimensions.size(), 4));
-    std::copy_n(symbol.type.dimensions.begin(), count, dims.begin());
-    return S_OK;
+    return alive_ ? Symbols().Dimensions(name, Pointers(), dims, count) : E_FAIL;
 }
 
 HResult SimCore::GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out) {
     std::lock_guard lock(mutex_);
     out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const common::SymbolTable symbols = Symbols();
-    common::ResolvedSymbol symbol;
-    const HResult hr = symbols.Resolve(name, vimo::host::kGlobalScope, Pointers(), symbol);
-    if (support::Failed(hr)) {
-        return hr;
-    }
-    out = symbols.Members(symbol);
-    return S_OK;
+    return alive_ ? Symbols().MembersOf(name, Pointers(), out) : E_FAIL;
 }
 
 HResult SimCore::GetRegisters(std::vector<vimo::host::SymbolInfo>& out) {
@@ -492,23 +463,6 @@ HResult SimCore::GetFloatOption(std::uint32_t& option) {
 
 // ---------------------------------------------------------------- registries
 
-std::optional<std::vector<vimo::host::MemoryItem>> SimCore::CopyItems(
-    const std::shared_ptr<vimo::host::IMemoryItems>& items) const {
-    std::uint32_t count = 0;
-    if (support::Failed(items->GetCount(count))) {
-        return std::nullopt;
-    }
-    std::vector<vimo::host::MemoryItem> copy;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        vimo::host::MemoryItem item;
-        if (support::Failed(items->GetItem(i, item))) {
-            return std::nullopt;
-        }
-        copy.push_back(item);
-    }
-    return copy;
-}
-
 HResult SimCore::Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
                           std::shared_ptr<vimo::host::IEventSink> sink,
                           std::shared_ptr<vimo::host::IMemoryItems> items) {
@@ -518,7 +472,7 @@ HResult SimCore::Register(std::shared_ptr<vimo::host::IHostObject> source, const
     // The tool's item list is read before the lock: it is the tool's object.
     std::optional<std::vector<vimo::host::MemoryItem>> copy;
     if (items) {
-        copy = CopyItems(items);
+        copy = common::CopyItems(items);
         if (!copy) {
             return E_INVALIDARG;
         }

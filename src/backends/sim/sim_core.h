@@ -12,6 +12,7 @@
 #include "capture_feed.h"
 #include "vimo/backends/common/host_events.h"
 #include "vimo/backends/common/listeners.h"
+#include "vimo/backends/common/symbol_services_object.h"
 #include "vimo/backends/common/symbol_table.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/host/events.h"
@@ -27,7 +28,9 @@ class MemoryObject;
 // The state of the simulated target and of its debug tools, behind one lock. The host objects
 // forward to it. Deliveries are collected in an Outbox while the lock is held and handed to the
 // dispatch after it is released, so no sink ever runs under the lock.
-class SimCore final : public common::NotifyTarget, public std::enable_shared_from_this<SimCore> {
+class SimCore final : public common::NotifyTarget,
+                      public common::SymbolTarget,
+                      public std::enable_shared_from_this<SimCore> {
   public:
     struct Outbox {
         std::vector<common::Delivery> ui;
@@ -59,14 +62,15 @@ class SimCore final : public common::NotifyTarget, public std::enable_shared_fro
 
     // --- symbols ---
     support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
-                                 std::vector<vimo::host::SymbolInfo>& out);
+                                 std::vector<vimo::host::SymbolInfo>& out) override;
     support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& out);
+                                vimo::host::SymbolInfo& out) override;
     support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                        std::uint32_t& count);
-    support::HResult GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out);
-    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out);
-    support::HResult GetFloatOption(std::uint32_t& option);
+                                        std::uint32_t& count) override;
+    support::HResult GetMembers(const std::string& name,
+                                std::vector<vimo::host::SymbolInfo>& out) override;
+    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out) override;
+    support::HResult GetFloatOption(std::uint32_t& option) override;
 
     // --- registries ---
     support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
@@ -142,8 +146,6 @@ class SimCore final : public common::NotifyTarget, public std::enable_shared_fro
     void QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail);
     void HaltLocked(Outbox& out, std::uint32_t detail);
     void Send(Outbox& out);
-    std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
-        const std::shared_ptr<vimo::host::IMemoryItems>& items) const;
 
     SimulatorConfig config_;
     std::shared_ptr<support::Clock> clock_;

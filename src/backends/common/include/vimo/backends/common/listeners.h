@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vimo/host/events.h"
@@ -20,6 +21,10 @@ struct ItemRegistration {
 
 // A delivery to the tool, run later by the dispatch without the target's lock.
 using Delivery = std::function<void()>;
+
+// A copy of the items of a list the tool hands over; nullopt when the list cannot be read.
+std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
+    const std::shared_ptr<vimo::host::IMemoryItems>& items);
 
 // Who listens to a target: the sinks of run-state and host events (registered without items)
 // and the watch items of memory-change events, with a record of the last item registrations

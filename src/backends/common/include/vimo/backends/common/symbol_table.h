@@ -51,6 +51,16 @@ class SymbolTable {
     std::vector<vimo::host::SymbolInfo> Members(const ResolvedSymbol& symbol) const;
     std::vector<vimo::host::SymbolInfo> Registers() const;
 
+    // The answers of ISymbolServices::FindSymbol, GetArrayDimensions and GetMembers (global
+    // scope for the last two); out-parameters are left empty on failure.
+    support::HResult Find(const std::string& name, std::uint32_t scope,
+                          const PointerReader& readPointer, vimo::host::SymbolInfo& info) const;
+    support::HResult Dimensions(const std::string& name, const PointerReader& readPointer,
+                                std::array<std::uint32_t, 4>& dimensions,
+                                std::uint32_t& count) const;
+    support::HResult MembersOf(const std::string& name, const PointerReader& readPointer,
+                               std::vector<vimo::host::SymbolInfo>& members) const;
+
   private:
     vimo::host::SymbolInfo InfoOf(const SymbolDecl& decl) const;
 
