@@ -1,5 +1,9 @@
 #include "command_line.h"
 
+#include <charconv>
+#include <map>
+#include <utility>
+
 namespace vimo::app {
 namespace {
 
@@ -16,10 +20,78 @@ int QtOptionValues(const std::string& argument) {
     return argument == "-reverse" ? 0 : -1;
 }
 
+struct ValuedOption {
+    const char* name;
+    const char* value;  // for "needs ..."
+};
+
+constexpr ValuedOption kValuedOptions[] = {
+    {"--help-dir", "a folder"}, {"--gdb", "a target (HOST:PORT or a serial device)"},
+    {"--baud", "a speed"},      {"--elf", "a program file"},
+    {"--svd", "a device file"}, {"--reset", "a monitor command"},
+};
+
+const ValuedOption* FindValuedOption(const std::string& name) {
+    for (const ValuedOption& option : kValuedOptions) {
+        if (name == option.name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The target of --gdb and its options, or what is wrong with them; without --gdb none of them
+// may be given.
+std::optional<std::string> ReadGdbOptions(const std::map<std::string, std::string>& options,
+                                          std::optional<backends::gdb::GdbTargetConfig>& gdb) {
+    const auto given = [&options](const char* name) -> const std::string* {
+        const auto found = options.find(name);
+        return found == options.end() ? nullptr : &found->second;
+    };
+    const std::string* target = given("--gdb");
+    if (target == nullptr) {
+        if (!options.empty()) {
+            return "option '" + options.begin()->first + "' is only for --gdb";
+        }
+        return std::nullopt;
+    }
+    const std::string* elf = given("--elf");
+    if (elf == nullptr) {
+        return "--gdb needs the program's ELF file: --elf PROGRAM.elf";
+    }
+    backends::gdb::GdbTargetConfig config;
+    config.target = *target;
+    config.elfPath = *elf;
+    if (const std::string* baud = given("--baud")) {
+        const char* end = baud->data() + baud->size();
+        const auto [stop, error] = std::from_chars(baud->data(), end, config.baud);
+        if (error != std::errc() || stop != end || config.baud == 0) {
+            return "--baud: '" + *baud +
+                   "' is not a speed in bits per second (a whole number above 0)";
+        }
+    }
+    if (const std::string* svd = given("--svd")) {
+        config.svdPath = *svd;
+    }
+    if (const std::string* reset = given("--reset")) {
+        config.resetCommand = *reset;
+    }
+    config.forceAllStop = given("--all-stop") != nullptr;
+    gdb = std::move(config);
+    return std::nullopt;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
+    const auto refuse = [&result](std::string error) {
+        result.action = CommandLine::Action::kError;
+        result.error = std::move(error);
+        return result;
+    };
+    // The options of a GDB remote target, as given; checked together once all are read.
+    std::map<std::string, std::string> gdbOptions;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -30,19 +102,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             result.action = CommandLine::Action::kVersion;
             return result;
         }
-        if (argument == "--help-dir" || argument.starts_with("--help-dir=")) {
-            std::string folder;
-            if (argument != "--help-dir") {
-                folder = argument.substr(argument.find('=') + 1);
+        const std::string name = argument.substr(0, argument.find('='));
+        if (const ValuedOption* option = FindValuedOption(name)) {
+            std::string value;
+            if (name != argument) {
+                value = argument.substr(name.size() + 1);
             } else if (i + 1 < arguments.size()) {
-                folder = arguments[++i];
+                value = arguments[++i];
             }
-            if (folder.empty()) {
-                result.action = CommandLine::Action::kError;
-                result.error = "option '--help-dir' needs a folder";
-                return result;
+            if (value.empty()) {
+                return refuse("option '" + name + "' needs " + option->value);
             }
-            result.helpFolder = folder;
+            if (name == "--help-dir") {
+                result.helpFolder = value;
+            } else if (!gdbOptions.emplace(name, value).second) {
+                return refuse("option '" + name + "' is given twice");
+            }
+            continue;
+        }
+        if (argument == "--all-stop") {
+            if (!gdbOptions.emplace(argument, "").second) {
+                return refuse("option '--all-stop' is given twice");
+            }
             continue;
         }
         const int qtValues = QtOptionValues(argument);
@@ -54,25 +135,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             continue;
         }
         if (argument.size() > 1 && argument[0] == '-') {
-            result.action = CommandLine::Action::kError;
-            result.error = "unknown option '" + argument + "'";
-            return result;
+            return refuse("unknown option '" + argument + "'");
         }
         if (result.panelPath) {
-            result.action = CommandLine::Action::kError;
-            result.error = "more than one panel file given";
-            return result;
+            return refuse("more than one panel file given");
         }
         result.panelPath = argument;
+    }
+    if (std::optional<std::string> refused = ReadGdbOptions(gdbOptions, result.gdb)) {
+        return refuse(*refused);
     }
     return result;
 }
 
 std::string UsageText() {
-    return "Usage: vimo [--help] [--version] [--help-dir DIR] [PANEL.vimo]\n"
+    return "Usage: vimo [--help] [--version] [--help-dir DIR]\n"
+           "            [--gdb HOST:PORT|DEVICE [--baud N] --elf PROGRAM.elf\n"
+           "             [--svd FILE.svd] [--all-stop] [--reset CMD]] [PANEL.vimo]\n"
            "\n"
-           "Live monitor-and-control panel for programs running on microcontrollers. Starts on\n"
-           "the built-in simulated target; the last panel and window layout come back from\n"
+           "Live monitor-and-control panel for programs running on microcontrollers.\n"
+           "Starts on the built-in simulated target, or with --gdb on the program behind a\n"
+           "GDB remote server; the last panel and window layout come back from\n"
            "$XDG_CONFIG_HOME/vimo (default ~/.config/vimo).\n"
            "\n"
            "Arguments:\n"
@@ -83,14 +166,33 @@ std::string UsageText() {
            "  -V, --version  print the program version and exit\n"
            "  --help-dir DIR  show the help pages of DIR (default: the pages installed with\n"
            "                 the program, ../share/vimo/help beside its folder)\n"
+           "  --gdb TARGET   run on the program behind the GDB remote server TARGET:\n"
+           "                 HOST:PORT of a TCP server (gdbserver 127.0.0.1:2331, QEMU's\n"
+           "                 -gdb tcp:127.0.0.1:1234), or the serial device it answers on\n"
+           "  --baud N       with --gdb: the serial device's speed in bits per second\n"
+           "                 (default 115200)\n"
+           "  --elf PROGRAM.elf  with --gdb (required): the program's ELF file with its\n"
+           "                 debug information, as the server runs it\n"
+           "  --svd FILE.svd  with --gdb: the device's SVD file; its peripheral registers\n"
+           "                 become symbols named PERIPH_REG\n"
+           "  --all-stop     with --gdb: all-stop mode even where the server offers\n"
+           "                 non-stop; nothing is read or written while the program runs\n"
+           "  --reset CMD    with --gdb: the monitor command that resets the target (QEMU:\n"
+           "                 system_reset); without it Reset is not available\n"
+           "\n"
+           "Exit status: 0 after the window closed, 2 for wrong usage; with --gdb, when\n"
+           "the target cannot be opened (no window is shown): 3 when the server cannot be\n"
+           "reached or does not answer, 4 when it answers with an error, 1 otherwise (a\n"
+           "program file that cannot be used).\n"
            "\n"
            "Environment:\n"
            "  VIMO_HELP_DIR     the help pages' folder when --help-dir is not given\n"
-           "  VIMO_LOG          append the tool's errors and every message it gives to this file\n"
-           "  VIMO_LOG_HEADER   first line of a new log file (default: \"VIMO - Vimolux error "
-           "log\")\n"
-           "  DISPLAY, WAYLAND_DISPLAY  the display the window opens on; without one run vimo\n"
-           "                    under xvfb-run, or with QT_QPA_PLATFORM=offscreen\n";
+           "  VIMO_LOG          append the tool's errors and every message it gives to\n"
+           "                    this file\n"
+           "  VIMO_LOG_HEADER   first line of a new log file (default: \"VIMO - Vimolux\n"
+           "                    error log\")\n"
+           "  DISPLAY, WAYLAND_DISPLAY  the display the window opens on; without one run\n"
+           "                    vimo under xvfb-run, or with QT_QPA_PLATFORM=offscreen\n";
 }
 
 std::string MissingDisplayText(const CommandLine& line, const char* (*getenv)(const char*)) {

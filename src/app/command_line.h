@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "vimo/backends/gdb/gdb_target.h"
 #include "vimo/support/help.h"
 
 namespace vimo::app {
 
-// What the command line asks of the program: `vimo [--help-dir DIR] [PANEL.vimo]`, `--help`,
-// `--version`.
+// What the command line asks of the program: `vimo [--help-dir DIR] [--gdb HOST:PORT|DEVICE
+// [--baud N] --elf PROGRAM.elf [--svd FILE.svd] [--all-stop] [--reset CMD]] [PANEL.vimo]`,
+// `--help`, `--version`.
 struct CommandLine {
     enum class Action { kStart, kHelp, kVersion, kError };
 
@@ -19,6 +21,8 @@ struct CommandLine {
     std::optional<std::filesystem::path> helpFolder;  // --help-dir DIR or --help-dir=DIR
     std::string error;                                // for kError: what was wrong
     bool platformGiven = false;                       // -platform on the command line
+    // --gdb and its options: the program behind that server instead of the simulator.
+    std::optional<backends::gdb::GdbTargetConfig> gdb;
 };
 
 // Qt's own options (-platform, -style, ...) are left to the application object.

@@ -86,7 +86,27 @@ std::filesystem::path DefaultWorkspacePath() {
 }
 
 HostWindow::HostWindow(HostSetup setup, QWidget* parent)
-    : QMainWindow(parent), setup_(std::move(setup)) {
+    : HostWindow(std::move(setup), nullptr, nullptr, parent) {}
+
+backends::gdb::GdbResult<std::unique_ptr<HostWindow>> HostWindow::OpenOnGdb(
+    HostSetup setup, backends::gdb::GdbTargetConfig gdb, QWidget* parent) {
+    auto session = std::make_unique<backends::host::HostSession>(setup.workspacePath);
+    std::shared_ptr<support::Clock> clock = setup.clock;
+    if (clock == nullptr) {
+        clock = std::make_shared<support::SteadyClock>();
+    }
+    auto opened = GdbTargetBackend::Open(std::move(gdb), std::move(clock), session->Dispatch());
+    if (!opened.ok()) {
+        return opened.error();
+    }
+    std::unique_ptr<TargetBackend> backend = std::move(opened).value();
+    return std::unique_ptr<HostWindow>(
+        new HostWindow(std::move(setup), std::move(session), std::move(backend), parent));
+}
+
+HostWindow::HostWindow(HostSetup setup, std::unique_ptr<backends::host::HostSession> session,
+                       std::unique_ptr<TargetBackend> backend, QWidget* parent)
+    : QMainWindow(parent), setup_(std::move(setup)), session_(std::move(session)) {
     setWindowTitle(QString("VIMO %1").arg(QString::fromStdString(support::ProgramVersionText())));
     std::error_code ignored;
     std::filesystem::create_directories(setup_.workspacePath.parent_path(), ignored);
@@ -96,20 +116,27 @@ HostWindow::HostWindow(HostSetup setup, QWidget* parent)
         helpWindow_ = std::make_unique<ui::QtHelpService>(setup_.helpFolder);
         help_ = helpWindow_.get();
     }
-    session_ = std::make_unique<backends::host::HostSession>(setup_.workspacePath);
+    if (session_ == nullptr) {
+        session_ = std::make_unique<backends::host::HostSession>(setup_.workspacePath);
+    }
     // Work the host queues for its user-interface thread runs on Qt's event loop.
     session_->Events().SetUiWakeup([this] {
         QMetaObject::invokeMethod(
             this, [this] { PumpHost(); }, Qt::QueuedConnection);
     });
-    std::shared_ptr<support::Clock> clock = setup_.clock;
-    if (clock == nullptr) {
-        clock = std::make_shared<support::SteadyClock>();
+    if (backend != nullptr) {
+        gdbBackend_ = dynamic_cast<GdbTargetBackend*>(backend.get());
+        backend_ = std::move(backend);
+    } else {
+        std::shared_ptr<support::Clock> clock = setup_.clock;
+        if (clock == nullptr) {
+            clock = std::make_shared<support::SteadyClock>();
+        }
+        auto sim = std::make_unique<SimTargetBackend>(setup_.target, clock, session_->Dispatch(),
+                                                      setup_.clock == nullptr);
+        simBackend_ = sim.get();
+        backend_ = std::move(sim);
     }
-    auto sim = std::make_unique<SimTargetBackend>(setup_.target, clock, session_->Dispatch(),
-                                                  setup_.clock == nullptr);
-    simBackend_ = sim.get();
-    backend_ = std::move(sim);
     session_->AttachDebugger(backend_->DebuggerServices(), backend_->ProjectServices());
 
     auto* centre = new QWidget(this);
@@ -325,7 +352,7 @@ void HostWindow::BuildMenus() {
     debugger->addAction(Text(text::kHalt), QKeySequence(Qt::SHIFT | Qt::Key_F5), this,
                         [this] { RunDebugTool(1); });
     debugger->addAction(Text(text::kReset), this, [this] { RunDebugTool(2); });
-    debugger->addAction(Text(text::kReload), this, [this] { backend_->Reload(); });
+    reloadEntry_ = debugger->addAction(Text(text::kReload), this, [this] { backend_->Reload(); });
     debugger->addSeparator();
     backend_->AddMenuEntries(*debugger, BackendHooks{[this] { InitialiseToolAgain(); }});
 
@@ -434,6 +461,7 @@ void HostWindow::ShowTargetState() {
     const bool running = backend_->IsRunning();
     runState_->setText(Text(running ? text::kRunning : text::kHalted));
     debugTool_->setText(backend_->StatusText());
+    reloadEntry_->setEnabled(backend_->CanReload());
     backend_->ShowMenuState();
     const std::uint64_t viewRefreshes = backend_->ViewRefreshCount();
     const bool halted = wasRunning_ && !running;

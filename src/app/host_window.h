@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "gdb_target_backend.h"
 #include "sim_target_backend.h"
 #include "target_backend.h"
 #include "vimo/backends/host/host_session.h"
@@ -63,8 +64,15 @@ class HostWindow : public QMainWindow {
     Q_OBJECT
 
   public:
+    // On the simulated target of setup.target.
     explicit HostWindow(HostSetup setup, QWidget* parent = nullptr);
     ~HostWindow() override;
+
+    // On the program behind a GDB remote server: the host session is made first, so that the
+    // target delivers through it; the target's time is setup.clock (null: the steady clock).
+    // Fails as GdbTargetBackend::Open does, and then no window is made.
+    static backends::gdb::GdbResult<std::unique_ptr<HostWindow>> OpenOnGdb(
+        HostSetup setup, backends::gdb::GdbTargetConfig gdb, QWidget* parent = nullptr);
 
     // Creates a tool instance (one at a time) and shows its window; false when the host
     // refused or the tool reported an error (shown) and was unloaded.
@@ -80,6 +88,12 @@ class HostWindow : public QMainWindow {
     // The simulated target; the window must run on the simulator (SimBackend() not null).
     backends::sim::Simulator& Target() { return simBackend_->Simulator(); }
     SimTargetBackend* SimBackend() const { return simBackend_; }
+    // The GDB remote target; null on the simulator.
+    GdbTargetBackend* GdbBackend() const { return gdbBackend_; }
+    // The Debugger entry Reload Program, available as the backend allows.
+    QAction* ReloadEntry() const { return reloadEntry_; }
+    // The status bar's permanent text: the debug tool, or the server and its state.
+    QString StatusText() const { return debugTool_->text(); }
     core::CQUORIXUI* Tool() const { return tool_.get(); }
     ui::ToolWindow* ToolWindow() const { return toolWindow_; }
     ui::QtPaneFactory* Panes() const { return panes_.get(); }
@@ -114,6 +128,8 @@ class HostWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    HostWindow(HostSetup setup, std::unique_ptr<backends::host::HostSession> session,
+               std::unique_ptr<TargetBackend> backend, QWidget* parent);
     void BuildMenus();
     void RebuildVimoMenu();
     void RebuildRecentMenu();
@@ -132,6 +148,7 @@ class HostWindow : public QMainWindow {
     std::unique_ptr<backends::host::HostSession> session_;
     std::unique_ptr<TargetBackend> backend_;
     SimTargetBackend* simBackend_ = nullptr;  // backend_ when it is the simulator
+    GdbTargetBackend* gdbBackend_ = nullptr;  // backend_ when it is a GDB remote target
 
     QDockWidget* toolDock_;
     ui::ToolWindow* toolWindow_ = nullptr;
@@ -141,6 +158,7 @@ class HostWindow : public QMainWindow {
     QAction* toolWindowEntry_ = nullptr;
     QAction* helpEntry_ = nullptr;
     QAction* liveEntry_ = nullptr;
+    QAction* reloadEntry_ = nullptr;
     QToolBar* toolBar_ = nullptr;
     QLabel* runState_;
     QLabel* debugTool_;

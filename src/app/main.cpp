@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,10 +47,21 @@ int main(int argc, char** argv) {
     if (help.found) {
         setup.helpFolder = help.folder;
     }
-    vimo::app::HostWindow window(std::move(setup));
-    window.show();
-    if (window.StartTool() && line.panelPath) {
-        window.Tool()->LoadConfiguration(*line.panelPath, false);
+    std::unique_ptr<vimo::app::HostWindow> window;
+    if (line.gdb) {
+        // No window on a target that could not be opened: the reason goes to stderr.
+        auto opened = vimo::app::HostWindow::OpenOnGdb(std::move(setup), *line.gdb);
+        if (!opened.ok()) {
+            std::fprintf(stderr, "vimo: %s\n", opened.error().message.c_str());
+            return vimo::app::OpenFailureExitStatus(opened.error().code);
+        }
+        window = std::move(opened).value();
+    } else {
+        window = std::make_unique<vimo::app::HostWindow>(std::move(setup));
+    }
+    window->show();
+    if (window->StartTool() && line.panelPath) {
+        window->Tool()->LoadConfiguration(*line.panelPath, false);
     }
     return QApplication::exec();
 }

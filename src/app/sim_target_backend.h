@@ -26,6 +26,7 @@ class SimTargetBackend final : public TargetBackend {
     std::uint64_t ViewRefreshCount() const override;
     bool ReadsWhileRunning() const override;
     QString StatusText() const override;
+    bool CanReload() const override { return true; }
     void Reload() override;
     void AddMenuEntries(QMenu& menu, BackendHooks hooks) override;
     void ShowMenuState() override;

@@ -42,6 +42,8 @@ class TargetBackend {
     // The status bar's permanent text: the debug tool, or the server and its state.
     virtual QString StatusText() const = 0;
 
+    // Whether Debugger > Reload Program is available now.
+    virtual bool CanReload() const = 0;
     // Debugger > Reload Program: the program is read (or loaded) again.
     virtual void Reload() = 0;
     // Adds the backend's own entries to the Debugger menu, after Run, Halt, Reset and Reload.

@@ -42,6 +42,9 @@ constexpr OptionSpec kOptions[] = {
     Flag("all-stop",
          "drive the server in all-stop mode even where it offers non-stop: nothing is read or "
          "written while the program runs"),
+    Valued("reset", Takes::kValue, "CMD",
+           "the monitor command that resets the target, sent as the server's own command "
+           "(QEMU: system_reset); without it the target cannot be reset"),
     Valued("tree", Takes::kOptionalValue, "KIND",
            "symbols: list the symbol tree of KIND instead: globals (the default), scalars, "
            "arrays or registers"),
@@ -63,7 +66,7 @@ constexpr OptionSpec kOptions[] = {
 };
 
 // The options every action takes: how to reach the server and what it runs.
-constexpr std::string_view kConnectionOptions[] = {"baud", "elf", "svd", "all-stop"};
+constexpr std::string_view kConnectionOptions[] = {"baud", "elf", "svd", "all-stop", "reset"};
 
 // One action: its name, how many arguments it takes and which options beyond the connection's.
 struct Action {
@@ -208,6 +211,7 @@ int RunGdb(const Arguments& args) {
     config.elfPath = *args.Value("elf");
     config.svdPath = args.Value("svd").value_or("");
     config.forceAllStop = args.Has("all-stop");
+    config.resetCommand = args.Value("reset").value_or("");
     if (action->name == "session") {
         SessionOptions options;
         (void)ReadSessionOptions(args, arguments[0], options);

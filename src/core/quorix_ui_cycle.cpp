@@ -386,7 +386,10 @@ void CQUORIXUI::StartRuntimeTimer(support::TimerId id, int delayMs) {
             tool->debugTool_->Halt();
         } else if (id == kTimerRuntimeReset) {
             tool->debugTool_->Reset();
-        } else {
+        } else if (!tool->targetRunning_ && tool->PrepareRun()) {
+            // Prepared (written) before the run, as the Run button does: a target that refuses
+            // writes while it runs (all-stop) takes the new values while still halted.
+            tool->runAnnounced_ = false;
             tool->debugTool_->Run();
         }
     });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "vimo/peers/loopback_port.h"
 
 namespace vimo::app {
 namespace {
@@ -114,6 +115,137 @@ TEST(CommandLine, TheProgramWithoutADisplaySaysSoAndExits) {
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 1) << output;
     EXPECT_EQ(output, MissingDisplayText({}, NoEnvironment) + "\n");
+}
+
+// --gdb and its options: the accepted forms give the target's configuration, and each wrong use
+// is refused with what is wrong.
+TEST(CommandLine, GdbTakesItsTargetAndOptions) {
+    struct Accepted {
+        std::vector<std::string> arguments;
+        std::string target;
+        std::string elf;
+        std::uint32_t baud;
+        std::string svd;
+        bool allStop;
+        std::string reset;
+        std::optional<std::string> panel;
+    };
+    const Accepted accepted[] = {
+        {{"--gdb", "127.0.0.1:1234", "--elf", "fw.elf"},
+         "127.0.0.1:1234",
+         "fw.elf",
+         115200,
+         "",
+         false,
+         "",
+         std::nullopt},
+        {{"--gdb=/dev/ttyUSB0", "--baud=9600", "--elf=fw.elf", "p.vimo"},
+         "/dev/ttyUSB0",
+         "fw.elf",
+         9600,
+         "",
+         false,
+         "",
+         "p.vimo"},
+        {{"p.vimo", "--elf", "fw.elf", "--svd", "dev.svd", "--all-stop", "--reset", "system_reset",
+          "--gdb", "host:1"},
+         "host:1",
+         "fw.elf",
+         115200,
+         "dev.svd",
+         true,
+         "system_reset",
+         "p.vimo"},
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(c.arguments[0]);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        ASSERT_EQ(line.action, CommandLine::Action::kStart) << line.error;
+        ASSERT_TRUE(line.gdb.has_value());
+        EXPECT_EQ(line.gdb->target, c.target);
+        EXPECT_EQ(line.gdb->elfPath, c.elf);
+        EXPECT_EQ(line.gdb->baud, c.baud);
+        EXPECT_EQ(line.gdb->svdPath, c.svd);
+        EXPECT_EQ(line.gdb->forceAllStop, c.allStop);
+        EXPECT_EQ(line.gdb->resetCommand, c.reset);
+        EXPECT_EQ(line.panelPath, c.panel);
+    }
+    EXPECT_FALSE(ParseCommandLine({"p.vimo"}).gdb.has_value()) << "the simulator";
+
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } refused[] = {
+        {{"--gdb", "h:1"}, "--gdb needs the program's ELF file: --elf PROGRAM.elf"},
+        {{"--gdb"}, "option '--gdb' needs a target (HOST:PORT or a serial device)"},
+        {{"--gdb=", "--elf", "p"}, "option '--gdb' needs a target (HOST:PORT or a serial device)"},
+        {{"--gdb", "h:1", "--elf"}, "option '--elf' needs a program file"},
+        {{"--elf", "p"}, "option '--elf' is only for --gdb"},
+        {{"--baud", "9600"}, "option '--baud' is only for --gdb"},
+        {{"--svd", "d.svd"}, "option '--svd' is only for --gdb"},
+        {{"--all-stop"}, "option '--all-stop' is only for --gdb"},
+        {{"--reset", "system_reset"}, "option '--reset' is only for --gdb"},
+        {{"--gdb", "h:1", "--elf", "p", "--baud", "fast"},
+         "--baud: 'fast' is not a speed in bits per second (a whole number above 0)"},
+        {{"--gdb", "h:1", "--elf", "p", "--baud", "0"},
+         "--baud: '0' is not a speed in bits per second (a whole number above 0)"},
+        {{"--gdb", "h:1", "--gdb", "h:2", "--elf", "p"}, "option '--gdb' is given twice"},
+        {{"--gdb", "h:1", "--elf", "p", "--all-stop", "--all-stop"},
+         "option '--all-stop' is given twice"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.arguments[0]);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::kError);
+        EXPECT_EQ(line.error, c.error);
+    }
+}
+
+TEST(CommandLine, HelpListsTheGdbOptionsWithinEightyColumns) {
+    const std::string usage = UsageText();
+    for (const char* option : {"\n  --gdb TARGET ", "\n  --baud N ", "\n  --elf PROGRAM.elf ",
+                               "\n  --svd FILE.svd ", "\n  --all-stop ", "\n  --reset CMD "}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+    std::size_t start = 0;
+    while (start < usage.size()) {
+        const std::size_t end = usage.find('\n', start);
+        const std::string line = usage.substr(start, end - start);
+        EXPECT_LE(line.size(), 80u) << line;
+        start = end == std::string::npos ? usage.size() : end + 1;
+    }
+}
+
+// The program run on a target that cannot be opened: why on stderr, no window, the exit status
+// of the failure.
+TEST(CommandLine, TheProgramSaysWhyATargetCannotBeOpenedAndExits) {
+    const auto port = peers::FreeLoopbackPort();
+    ASSERT_TRUE(port.ok()) << port.error().message;
+    const std::string closed = "127.0.0.1:" + std::to_string(port.value());
+    const struct {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"--gdb " + closed + " --elf " + std::string(VIMO_FIRMWARE_MPS2_AN385), 3},
+        {"--gdb " + closed + " --elf " + std::string(VIMO_EXAMPLES_DIR) + "/session.vimo", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VIMO_PROGRAM + " " +
+                                    c.arguments + " 2>&1 </dev/null";
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            output += buffer;
+        }
+        const int status = ::pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << output;
+        EXPECT_TRUE(output.starts_with("vimo: ") || output.find("\nvimo: ") != std::string::npos)
+            << output;
+    }
 }
 
 }  // namespace

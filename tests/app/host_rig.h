@@ -8,9 +8,11 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_window.h"
@@ -68,22 +70,43 @@ class HostRig {
     ~HostRig() { window.reset(); }
 
     HostWindow& Open(backends::sim::SimulatorConfig target = {}) {
-        HostSetup setup;
-        setup.workspacePath = workspace_;
+        HostSetup setup = Setup();
         setup.clock = clock;
         setup.target = std::move(target);
-        setup.scheduler = &scheduler;
-        setup.makeMessages = [this](QWidget* owner) {
-            return std::make_unique<ScriptedQtMessages>(owner, boxes);
-        };
-        if (helpWindow) {
-            setup.helpFolder = helpFolder;
-        } else {
-            setup.help = &help;
-        }
         window = std::make_unique<HostWindow>(std::move(setup));
         window->show();
         return *window;
+    }
+
+    // A window on the program behind a GDB remote server, which runs in real time (the target's
+    // clock is the steady one); the tool's timers are still stepped. Null when it cannot be
+    // opened (the test has failed then).
+    HostWindow* OpenOnGdb(backends::gdb::GdbTargetConfig gdb) {
+        auto opened = HostWindow::OpenOnGdb(Setup(), std::move(gdb));
+        EXPECT_TRUE(opened.ok()) << opened.error().message;
+        if (!opened.ok()) {
+            return nullptr;
+        }
+        window = std::move(opened).value();
+        window->show();
+        return window.get();
+    }
+
+    // Steps the tool's timers in 10 ms slices, letting real time pass for a target that runs by
+    // itself, until done() holds; false when it does not within limit.
+    bool StepUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            Step(10);
+        }
+        // The status bar as the target is now.
+        window->ShowTargetState();
+        return true;
     }
 
     // Runs what the host, the scheduler and Qt have queued.
@@ -109,6 +132,22 @@ class HostRig {
     }
 
     const std::filesystem::path& Workspace() const { return workspace_; }
+
+    // What every window of the rig runs on: its workspace, scheduler, boxes and help.
+    HostSetup Setup() {
+        HostSetup setup;
+        setup.workspacePath = workspace_;
+        setup.scheduler = &scheduler;
+        setup.makeMessages = [this](QWidget* owner) {
+            return std::make_unique<ScriptedQtMessages>(owner, boxes);
+        };
+        if (helpWindow) {
+            setup.helpFolder = helpFolder;
+        } else {
+            setup.help = &help;
+        }
+        return setup;
+    }
 
     QTemporaryDir dir_;
     std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();

@@ -1,15 +1,11 @@
-#include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "host_rig.h"
 #include "slider_drag.h"
-#include "vimo/controls/slider_settings.h"
+#include "slider_sheet.h"
 #include "vimo/core/tool_window_state.h"
-#include "vimo/ui/property_sheet.h"
-#include "vimo/ui/slider_property_page.h"
 
 namespace vimo::app {
 namespace {
@@ -18,33 +14,6 @@ std::int64_t ReadInt16(backends::sim::Simulator& target, const std::string& name
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(target.ReadVariable(name, bytes).ok()) << name;
     return bytes.size() < 2 ? 0 : static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
-}
-
-// Fills the slider page as a user would: the symbol from the tree, the page step, the run-time
-// method and the limits 0 to 2000, then OK.
-void BindSetpoint(ui::PropertySheet* sheet) {
-    auto* page = qobject_cast<ui::SliderPropertyPage*>(sheet->Tabs()->currentWidget());
-    ASSERT_NE(page, nullptr);
-    const auto found = page->tree->findItems("setpoint", Qt::MatchExactly | Qt::MatchRecursive);
-    ASSERT_EQ(found.size(), 1);
-    page->tree->setCurrentItem(found[0]);
-    EXPECT_EQ(page->selectedName->text(), "setpoint");
-    page->pageEdit->selectAll();
-    QTest::keyClicks(page->pageEdit, "400");
-    page->applyRunTime->click();
-    ASSERT_TRUE(page->methodCombo->isEnabled());
-    const int halt = page->methodCombo->findData(
-        QVariant::fromValue(static_cast<std::uint32_t>(controls::kHaltWriteRun)));
-    ASSERT_GE(halt, 0);
-    page->methodCombo->setCurrentIndex(halt);
-    emit page->methodCombo->activated(halt);
-    // The limits last, typed and taken by OK (a click elsewhere on the page would show the
-    // page's own limits again, since no focus change told it of the typing).
-    for (QLineEdit* edit : {page->lowerEdit, page->upperEdit}) {
-        edit->selectAll();
-        QTest::keyClicks(edit, edit == page->lowerEdit ? "0" : "2000");
-    }
-    sheet->PressOk();
 }
 
 TEST(DesktopProgram, SliderBoundThroughThePropertyPageDrivesTheRunningDemo) {
@@ -58,20 +27,8 @@ TEST(DesktopProgram, SliderBoundThroughThePropertyPageDrivesTheRunningDemo) {
     ui::ControlPaneWidget* pane = window.Panes()->ControlWidget();
     ASSERT_NE(pane, nullptr);
 
-    // Enable the first slider and configure it with a right click.
-    pane->SliderCheck(1)->click();
-    bool sheetShown = false;
-    QObject::connect(pane, &ui::ControlPaneWidget::SheetOpened, pane,
-                     [&sheetShown](ui::PropertySheet* sheet) {
-                         sheetShown = true;
-                         // The sheet runs modally; it is filled once its loop runs.
-                         QTimer::singleShot(0, sheet, [sheet] { BindSetpoint(sheet); });
-                     });
+    ASSERT_TRUE(BindSliderOneThroughItsSheet(rig, *pane, "setpoint"));
     ui::SliderWidget* trackbar = pane->Trackbar(1);
-    QTest::mouseClick(trackbar, Qt::RightButton, {}, trackbar->rect().center());
-    rig.Settle();
-    ASSERT_TRUE(sheetShown);
-    EXPECT_EQ(pane->SliderVariable(1)->text(), "setpoint");
 
     // Run on the probe until the loop settled at the slider's value.
     window.ToolWindow()->ToolButton(core::kButtonRunHalt)->click();

@@ -8,6 +8,7 @@
 #include "cli_run.h"
 #include "vimo/peers/gdb_server_peer.h"
 #include "vimo/peers/loopback_port.h"
+#include "vimo/peers/qemu_peer.h"
 
 namespace vimo::cli::testing {
 namespace {
@@ -143,6 +144,20 @@ TEST(CliGdb, AClosedPortEndsWithStatus3) {
     EXPECT_EQ(o.status, 3);
     EXPECT_EQ(o.out, "");
     EXPECT_NE(o.err.find("vimo-cli gdb: "), std::string::npos) << o.err;
+}
+
+// The reset command is the server's own (QEMU: system_reset); every action takes it, and --help
+// names it.
+TEST(CliGdb, TakesTheServersResetCommand) {
+    auto started = peers::QemuPeer::Start(VIMO_FIRMWARE_MPS2_AN385);
+    ASSERT_TRUE(started.ok()) << started.error().message;
+    const auto qemu = std::move(started).value();
+    const CliOutcome o = RunCli("gdb " + qemu->gdb_address() + " --elf " +
+                                VIMO_FIRMWARE_MPS2_AN385 + " --reset system_reset read setpoint");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "setpoint = 0\n");
+    const CliOutcome help = RunCli("gdb --help");
+    EXPECT_NE(help.out.find("--reset CMD"), std::string::npos) << help.out;
 }
 
 TEST(CliGdb, WrongUsageIsRefusedBeforeConnecting) {

@@ -297,6 +297,26 @@ TEST_F(RunCycleTest, HaltWriteRunRunsAgain300MsAfterTheHalt) {
     EXPECT_EQ(host.log->Lines(), (std::vector<std::string>{"tool.Halt", "tool.Run"}));
 }
 
+// A target that refuses writes while it runs (all-stop) must get the values while halted: the
+// run of Halt, Write, Run writes the controls before it runs, and the host's announcement of the
+// run prepares nothing again.
+TEST_F(RunCycleTest, HaltWriteRunWritesTheControlsBeforeItRunsAgain) {
+    Start();
+    Control().writeResult = 1;
+    tool->OnCommand(kButtonRunHalt);
+    SendRunState(host::kRunStateRunning);
+    PaneLog().Clear();
+    EXPECT_TRUE(tool->RuntimeChangeStep(255));
+    scheduler.Advance(milliseconds(50));
+    SendRunState(host::kRunStateHalted);
+    scheduler.Advance(milliseconds(300));
+    EXPECT_EQ(host.log->Lines().back(), "tool.Run");
+    EXPECT_EQ(PaneLog().Matching("control.WriteControlsHost").size(), 1u);
+    EXPECT_TRUE(tool->TargetRunning());
+    SendRunState(host::kRunStateRunning);
+    EXPECT_EQ(PaneLog().Matching("control.WriteControlsHost").size(), 1u);
+}
+
 TEST_F(RunCycleTest, WithTheRemoteLinkTheRunArmsTheWatchdogAndWithoutItTheButtonsStayOff) {
     remoteLink = std::make_shared<FakeRemoteLink>();
     remoteLink->enabled = true;

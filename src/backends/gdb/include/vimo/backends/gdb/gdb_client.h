@@ -67,14 +67,18 @@ class GdbClientObserver {
 // request and reports stops, exits and the end of the connection to the observer.
 //
 // Any failure of the link (no reply by the deadline, EOF, reset, a bad checksum in no-ack mode,
-// garbage) closes the connection: pending and later requests fail at once with Disconnected,
-// and the observer hears OnDisconnected once. Nothing waits without a deadline.
+// garbage) closes the connection: the request waiting for the reply fails with the cause's code
+// (NoAnswer, Protocol, Disconnected), requests waiting for the lock and later ones fail at once
+// with Disconnected, and the observer hears OnDisconnected once. Nothing waits without a
+// deadline; a reply's deadline runs from the moment its packet was sent.
 class GdbClient {
   public:
     // observer may be null; it must outlive the client.
-    GdbClient(std::unique_ptr<transport::Transport> transport, std::shared_ptr<support::Clock> clock,
-              GdbClientOptions options, GdbClientObserver* observer);
-    // Closes the connection (without detaching: call Detach or Kill first to end politely).
+    GdbClient(std::unique_ptr<transport::Transport> transport,
+              std::shared_ptr<support::Clock> clock, GdbClientOptions options,
+              GdbClientObserver* observer);
+    // Closes the connection (without detaching: call Detach or Kill first to end politely). The
+    // observer hears nothing of it. Not from inside an observer call.
     ~GdbClient();
     GdbClient(const GdbClient&) = delete;
     GdbClient& operator=(const GdbClient&) = delete;
@@ -85,6 +89,7 @@ class GdbClient {
     GdbStatus Attach();
 
     bool NonStop() const;
+    // The server's PacketSize, or 400 (what gdb assumes) when it named none.
     std::size_t PacketSize() const;
     TargetState State() const;
     // Why the connection ended; empty while it is open.
@@ -93,8 +98,7 @@ class GdbClient {
     // Reads buffer.size() bytes from address; done is the count read before a failure (an "E.."
     // ends the transfer with ErrorReply). Split so that no reply exceeds the packet size. While
     // an all-stop target runs: Running at once, done 0.
-    GdbStatus ReadMemory(std::uint64_t address, std::span<std::uint8_t> buffer,
-                         std::size_t& done);
+    GdbStatus ReadMemory(std::uint64_t address, std::span<std::uint8_t> buffer, std::size_t& done);
     // Writes bytes (X where the server takes it, else M), split at multiples of 4 so that no
     // aligned word spans two requests; done as for ReadMemory.
     GdbStatus WriteMemory(std::uint64_t address, std::span<const std::uint8_t> bytes,
@@ -106,12 +110,14 @@ class GdbClient {
     GdbStatus Interrupt();
     // A monitor command (qRcmd); output is what the server printed.
     GdbStatus Monitor(const std::string& command, std::string& output);
-    // Ends the session and leaves the program running (D); the connection closes.
+    // Ends the session and leaves the program running (D); the connection closes and the
+    // observer hears OnDisconnected("detached"). A running all-stop target: Running (halt first).
     GdbStatus Detach();
-    // Ends the program (k); the connection closes.
+    // Ends the program (k); the connection closes ("killed"). Running as for Detach.
     GdbStatus Kill();
 
-    // Packets sent since the start (acknowledgements and interrupt bytes not counted).
+    // Packets sent since the start (acknowledgements, interrupt bytes and retransmissions not
+    // counted).
     std::uint64_t PacketsSent() const;
 
   private:

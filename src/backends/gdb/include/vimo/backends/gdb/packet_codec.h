@@ -42,9 +42,10 @@ struct Frame {
 
 // Splits a byte stream into frames. Stray bytes outside a frame are skipped; a '$' in the middle
 // of a frame starts a new one (the broken one is dropped, an over-long one still reported). A
-// '%' starts a notification only between frames: binary data does not escape it. A frame whose raw payload (the characters between '$' or '%' and '#', as the
-// protocol's packet size counts them) exceeds maxPacket bytes is reported as Overlong once its
-// end arrives, and the decoder buffers at most maxPacket bytes.
+// '%' starts a notification only between frames: binary data does not escape it. A frame whose raw
+// payload (the characters between '$' or '%' and '#', as the protocol's packet size counts them)
+// exceeds maxPacket bytes is reported as Overlong once its end arrives, and the decoder buffers at
+// most maxPacket bytes.
 class PacketDecoder {
   public:
     explicit PacketDecoder(std::size_t maxPacket);
