@@ -179,6 +179,7 @@ class GdbClient::Impl {
     // What the request waits for; the reader fills at most one of each.
     bool awaitingAck_ = false;
     bool awaitingReply_ = false;
+    bool negotiating_ = false;  // awaiting the reply to qSupported
     std::optional<Frame::Kind> ack_;
     std::optional<std::string> reply_;
     bool collectingOutput_ = false;
@@ -337,7 +338,15 @@ GdbStatus GdbClient::Impl::Attach() {
     if (GdbStatus usable = Usable(true); !usable.ok()) {
         return usable;
     }
+    {
+        std::lock_guard lock(mutex_);
+        negotiating_ = true;
+    }
     auto supported = Transact("qSupported:vContSupported+");
+    {
+        std::lock_guard lock(mutex_);
+        negotiating_ = false;
+    }
     if (!supported.ok()) {
         return supported.error();
     }
@@ -930,6 +939,14 @@ void GdbClient::Impl::HandlePacket(std::string payload, std::vector<Notice>& not
                 return;
             }
             output_ += text->output;
+            return;
+        }
+    }
+    if (negotiating_ && !reply_) {
+        // An all-stop server whose target ran (QEMU after an earlier client detached) stops it
+        // at the first byte and reports that stop before it answers; '?' asks for it again.
+        if (const auto stop = ParseStopReply(payload);
+            stop && stop->kind == StopReply::Kind::Signal) {
             return;
         }
     }
