@@ -17,14 +17,15 @@ const std::string kProgram = std::string(VIMO_TEST_PROGRAMS_DIR) + "/globals_dwa
 
 // gdbserver --once serving the native test program (stopped at its entry, its globals as
 // initialised); the peer kills the program and the server at the end.
-std::unique_ptr<peers::GdbServerPeer> Serve() {
-    auto started = peers::GdbServerPeer::Start(kProgram);
+std::unique_ptr<peers::GdbServerPeer> Serve(const std::string& program = kProgram) {
+    auto started = peers::GdbServerPeer::Start(program);
     EXPECT_TRUE(started.ok()) << started.error().message;
     return started.ok() ? std::move(started).value() : nullptr;
 }
 
-CliOutcome Gdb(const peers::GdbServerPeer& server, const std::string& action) {
-    return RunCli("gdb " + server.address() + " --elf " + kProgram + " " + action);
+CliOutcome Gdb(const peers::GdbServerPeer& server, const std::string& action,
+               const std::string& program = kProgram) {
+    return RunCli("gdb " + server.address() + " --elf " + program + " " + action);
 }
 
 // Names as the property pages write them, read from the program's ELF, through gdbserver.
@@ -78,11 +79,15 @@ TEST(CliGdb, AWriteIsReadBackByTheNextConnection) {
 }
 
 // The tree a property page shows, for the structures, arrays and pointers of globals.c, written
-// from its source: each item's full name (indented by depth) and element size.
-TEST(CliGdb, TheSymbolTreeHasTheItemsOfTheProgramsSource) {
-    const auto server = Serve();
+// from its source: each item's full name (indented by depth) and element size, the same for
+// both versions of the debug information.
+class CliGdbSymbols : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CliGdbSymbols, TheTreeHasTheItemsOfTheProgramsSource) {
+    const std::string program = std::string(VIMO_TEST_PROGRAMS_DIR) + "/" + GetParam();
+    const auto server = Serve(program);
     ASSERT_NE(server, nullptr);
-    const CliOutcome o = Gdb(*server, "symbols --tree");
+    const CliOutcome o = Gdb(*server, "symbols --tree", program);
     ASSERT_EQ(o.status, 0) << o.err;
     const char* const expected[][2] = {
         {"g_s", "24"},
@@ -135,6 +140,9 @@ TEST(CliGdb, TheSymbolTreeHasTheItemsOfTheProgramsSource) {
         EXPECT_EQ(o.out.find(std::string("\n") + left + " "), std::string::npos) << left;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DwarfVersions, CliGdbSymbols,
+                         ::testing::Values("globals_dwarf4", "globals_dwarf5"));
 
 TEST(CliGdb, AClosedPortEndsWithStatus3) {
     const auto port = peers::FreeLoopbackPort();
