@@ -382,10 +382,14 @@ void CQUORIXUI::StartRuntimeTimer(support::TimerId id, int delayMs) {
         if (tool == nullptr || tool->debugTool_ == nullptr) {
             return;
         }
-        if (id == kTimerRuntimeHalt) {
-            tool->debugTool_->Halt();
-        } else if (id == kTimerRuntimeReset) {
-            tool->debugTool_->Reset();
+        if (id == kTimerRuntimeHalt || id == kTimerRuntimeReset) {
+            // A step the target refuses (one that cannot be reset answers E_NOTIMPL) ends the
+            // sequence where it is: left waiting, the next halt of any kind would run the target.
+            const support::HResult hr =
+                id == kTimerRuntimeHalt ? tool->debugTool_->Halt() : tool->debugTool_->Reset();
+            if (support::Failed(hr)) {
+                tool->runtimeChangeState_ = kChangeIdle;
+            }
         } else if (!tool->targetRunning_ && tool->PrepareRun()) {
             // Prepared (written) before the run, as the Run button does: a target that refuses
             // writes while it runs (all-stop) takes the new values while still halted.

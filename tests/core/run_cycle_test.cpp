@@ -287,6 +287,32 @@ TEST_F(RunCycleTest, HaltResetWriteRunStepsThroughItsTimers) {
     EXPECT_EQ(scheduler.FiredTimers()[2].atMs, 650);
 }
 
+// A target that refuses the reset (one that cannot be reset answers E_NOTIMPL) or the halt ends
+// the sequence there: a later halt, the user's own, must not run the target.
+TEST_F(RunCycleTest, ARefusedResetEndsTheRunTimeChange) {
+    Start();
+    host.tool->resetResult = support::E_NOTIMPL;
+    ASSERT_TRUE(tool->RuntimeChangeStep(254));
+    scheduler.Advance(milliseconds(50));
+    SendRunState(host::kRunStateHalted);
+    scheduler.Advance(milliseconds(300));
+    EXPECT_EQ(tool->RuntimeChangeState(), 0);
+    SendRunState(host::kRunStateHalted);
+    scheduler.Advance(milliseconds(1000));
+    EXPECT_EQ(host.log->Lines(), (std::vector<std::string>{"tool.Halt", "tool.Reset"}));
+}
+
+TEST_F(RunCycleTest, ARefusedHaltEndsTheRunTimeChange) {
+    Start();
+    host.tool->haltResult = support::E_FAIL;
+    ASSERT_TRUE(tool->RuntimeChangeStep(255));
+    scheduler.Advance(milliseconds(50));
+    EXPECT_EQ(tool->RuntimeChangeState(), 0);
+    SendRunState(host::kRunStateHalted);
+    scheduler.Advance(milliseconds(1000));
+    EXPECT_EQ(host.log->Lines(), std::vector<std::string>{"tool.Halt"});
+}
+
 TEST_F(RunCycleTest, HaltWriteRunRunsAgain300MsAfterTheHalt) {
     Start();
     EXPECT_TRUE(tool->RuntimeChangeStep(255));

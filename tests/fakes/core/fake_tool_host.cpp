@@ -71,12 +71,12 @@ support::HResult FakeDebugTool::Run() {
 
 support::HResult FakeDebugTool::Halt() {
     log_->Add("tool.Halt");
-    return support::S_OK;
+    return haltResult;
 }
 
 support::HResult FakeDebugTool::Reset() {
     log_->Add("tool.Reset");
-    return support::S_OK;
+    return resetResult;
 }
 
 std::shared_ptr<host::IDebugToolInfo> FakeDebugTool::GetDebugToolInfo() {

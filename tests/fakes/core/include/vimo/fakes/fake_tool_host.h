@@ -30,6 +30,9 @@ class FakeDebugTool : public host::IDebugTool,
 
     host::ToolId id;
     std::shared_ptr<FakeNotifyRegistry> registry;
+    // What Halt and Reset answer (a target that cannot be reset answers E_NOTIMPL).
+    support::HResult haltResult = support::S_OK;
+    support::HResult resetResult = support::S_OK;
 
     support::HResult Run() override;
     support::HResult Halt() override;
