@@ -123,6 +123,7 @@ void GdbSession::Close() {
     std::shared_ptr<GdbDebuggerServices> debugger;
     std::shared_ptr<GdbProjectServices> project;
     std::shared_ptr<vimo::host::IHostObject> source;
+    std::unique_ptr<ConnectionObserver> observer;
     std::unique_ptr<GdbClient> client;
     {
         std::lock_guard lock(mutex_);
@@ -132,6 +133,7 @@ void GdbSession::Close() {
         connected_ = false;
         running_ = false;
         client = std::move(client_);
+        observer = std::move(observer_);
         std::swap(listeners, listeners_);
         windows.swap(windows_);
         debugger.swap(debugger_);
@@ -207,20 +209,23 @@ GdbStatus GdbSession::ConnectLocked() {
         packetsBefore_ += client_->PacketsSent();
         client_.reset();
     }
+    observer_.reset();
     auto transport =
         OpenTargetTransport(config_.target, config_.baud, clock_, config_.replyTimeout);
     if (!transport.ok()) {
         endReason_ = transport.error().message;
         return transport.error();
     }
+    auto observer = std::make_unique<ConnectionObserver>(*this, ++connection_);
     auto client = std::make_unique<GdbClient>(
         std::move(transport).value(), clock_,
-        GdbClientOptions{config_.forceAllStop, config_.replyTimeout}, this);
+        GdbClientOptions{config_.forceAllStop, config_.replyTimeout}, observer.get());
     if (GdbStatus attached = client->Attach(); !attached.ok()) {
         endReason_ = attached.error().message;
         return attached;
     }
     client_ = std::move(client);
+    observer_ = std::move(observer);
     endReason_.clear();
     endSent_ = false;
     exited_ = false;
@@ -363,7 +368,10 @@ void GdbSession::HaltedLocked(Outbox& out, std::uint32_t detail) {
     CompareWatchesLocked(out);
 }
 
-void GdbSession::OnStopped(const StopReply&) {
+void GdbSession::OnStopped(std::uint64_t connection) {
+    if (connection != connection_) {
+        return;
+    }
     running_ = false;
     dispatch_->PostToEventThread([weak = weak_from_this(), run = runGeneration_.load()] {
         if (auto self = weak.lock()) {
@@ -372,22 +380,28 @@ void GdbSession::OnStopped(const StopReply&) {
     });
 }
 
-void GdbSession::OnExited(const StopReply& reply) {
+void GdbSession::OnExited(std::uint64_t connection, const StopReply& reply) {
+    if (connection != connection_) {
+        return;
+    }
     exited_ = true;
     running_ = false;
-    dispatch_->PostToEventThread([weak = weak_from_this(), code = reply.code] {
+    dispatch_->PostToEventThread([weak = weak_from_this(), code = reply.code, connection] {
         if (auto self = weak.lock()) {
-            self->AfterEnd("the program exited with status " + std::to_string(code));
+            self->AfterEnd(connection, "the program exited with status " + std::to_string(code));
         }
     });
 }
 
-void GdbSession::OnDisconnected(const std::string& why) {
+void GdbSession::OnDisconnected(std::uint64_t connection, const std::string& why) {
+    if (connection != connection_) {
+        return;
+    }
     connected_ = false;
     running_ = false;
-    dispatch_->PostToEventThread([weak = weak_from_this(), why] {
+    dispatch_->PostToEventThread([weak = weak_from_this(), why, connection] {
         if (auto self = weak.lock()) {
-            self->AfterEnd(why);
+            self->AfterEnd(connection, why);
         }
     });
 }
@@ -406,11 +420,12 @@ void GdbSession::AfterStop(std::uint64_t run) {
     Send(out);
 }
 
-void GdbSession::AfterEnd(std::string why) {
+void GdbSession::AfterEnd(std::uint64_t connection, std::string why) {
     Outbox out;
     {
         std::lock_guard lock(mutex_);
-        if (!alive_) {
+        // The end of a connection that a reconnect has replaced since is no news.
+        if (!alive_ || connection != connection_) {
             return;
         }
         if (endReason_.empty()) {

@@ -41,7 +41,6 @@ class GdbProjectServices;
 // never under the lock.
 class GdbSession final : public common::NotifyTarget,
                          public common::SymbolTarget,
-                         public GdbClientObserver,
                          public std::enable_shared_from_this<GdbSession> {
   public:
     GdbSession(GdbTargetConfig config, std::shared_ptr<support::Clock> clock,
@@ -104,12 +103,29 @@ class GdbSession final : public common::NotifyTarget,
                                 std::shared_ptr<vimo::host::IMemoryItems> items) override;
     support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) override;
 
-    // --- GdbClientObserver (the client's reader thread) ---
-    void OnStopped(const StopReply& reply) override;
-    void OnExited(const StopReply& reply) override;
-    void OnDisconnected(const std::string& why) override;
+    // What the client of connection number connection tells (its reader thread). A report
+    // of an earlier connection, which may come after a reconnect, is dropped.
+    void OnStopped(std::uint64_t connection);
+    void OnExited(std::uint64_t connection, const StopReply& reply);
+    void OnDisconnected(std::uint64_t connection, const std::string& why);
 
   private:
+    // The observer of one connection's client: it names the connection to the session.
+    class ConnectionObserver final : public GdbClientObserver {
+      public:
+        ConnectionObserver(GdbSession& session, std::uint64_t connection)
+            : session_(session), connection_(connection) {}
+        void OnStopped(const StopReply&) override { session_.OnStopped(connection_); }
+        void OnExited(const StopReply& reply) override { session_.OnExited(connection_, reply); }
+        void OnDisconnected(const std::string& why) override {
+            session_.OnDisconnected(connection_, why);
+        }
+
+      private:
+        GdbSession& session_;
+        const std::uint64_t connection_;
+    };
+
     struct Outbox {
         std::vector<common::Delivery> ui;
         std::vector<common::Delivery> event;
@@ -130,7 +146,7 @@ class GdbSession final : public common::NotifyTarget,
     void HaltedLocked(Outbox& out, std::uint32_t detail);
     // Work the reader thread hands over, run on the event thread.
     void AfterStop(std::uint64_t run);
-    void AfterEnd(std::string why);
+    void AfterEnd(std::uint64_t connection, std::string why);
     bool ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer);
     std::vector<std::uint8_t> ReadItemLocked(const vimo::host::MemoryItem& item);
     common::PointerReader Pointers();
@@ -148,9 +164,12 @@ class GdbSession final : public common::NotifyTarget,
     std::atomic<bool> exited_{false};
     // Counts the runs; a stop is reported once, for the run it ended (reportedStop_).
     std::atomic<std::uint64_t> runGeneration_{0};
+    std::atomic<std::uint64_t> connection_{0};  // counts the connections made
 
     mutable std::mutex mutex_;
     bool alive_ = false;
+    // The observer outlives its client (declared first, destroyed last).
+    std::unique_ptr<ConnectionObserver> observer_;
     std::unique_ptr<GdbClient> client_;
     std::string endReason_;
     std::uint64_t reportedStop_ = 0;

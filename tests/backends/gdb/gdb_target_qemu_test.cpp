@@ -91,6 +91,17 @@ class QemuTarget : public ::testing::Test {
         std::this_thread::sleep_for(time);
         ASSERT_EQ(tool_->Halt(), support::S_OK);
     }
+    // QEMU starts at the reset vector: runs until the startup code, which clears the RAM, has
+    // run and the control loop counts (bounded; a loaded machine may take a few slices).
+    void RunUntilTheLoopCounts() {
+        for (int i = 0; i < 200; ++i) {
+            ASSERT_NO_FATAL_FAILURE(RunFor(10ms));
+            if (ReadWord("pass_count") > 0) {
+                return;
+            }
+        }
+        FAIL() << "the firmware never counted a pass";
+    }
     std::vector<std::uint32_t> SettledCodes(std::size_t count) {
         for (int i = 0; i < 500 && sink_->Codes().size() < count; ++i) {
             pump_->Settle();
@@ -130,25 +141,29 @@ TEST_F(QemuTarget, TheDeviceIsAByteAddressed32BitTargetNamedByItsSvd) {
 }
 
 TEST_F(QemuTarget, AWriteWhileHaltedIsWhatTheFirmwareFollowsAfterTheRun) {
-    // QEMU starts at the reset vector: the startup code, which clears the RAM, runs first.
-    ASSERT_NO_FATAL_FAILURE(RunFor(10ms));
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheLoopCounts());
     WriteWord("setpoint", 700);
+    const std::int32_t passes = ReadWord("pass_count");
     ASSERT_NO_FATAL_FAILURE(RunFor(50ms));
+    ASSERT_GT(ReadWord("pass_count"), passes);
     EXPECT_EQ(ReadWord("output"), 700);
-    EXPECT_EQ(SettledCodes(4),
-              (std::vector<std::uint32_t>{
-                  100 + vimo::host::kRunStateRunning, 100 + vimo::host::kRunStateHalted,
-                  100 + vimo::host::kRunStateRunning, 100 + vimo::host::kRunStateHalted}));
+    // Each run and each halt reported once, in order.
+    const std::vector<std::uint32_t> codes = SettledCodes(4);
+    ASSERT_EQ(codes.size() % 2, 0u);
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(codes[i],
+                  100 + (i % 2 == 0 ? vimo::host::kRunStateRunning : vimo::host::kRunStateHalted));
+    }
 }
 
 TEST_F(QemuTarget, ResetSendsTheResetEventAndStartsTheProgramAgain) {
-    ASSERT_NO_FATAL_FAILURE(RunFor(20ms));
-    ASSERT_GT(ReadWord("pass_count"), 0);
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheLoopCounts());
+    const std::size_t before = SettledCodes(2).size();
     ASSERT_EQ(tool_->Reset(), support::S_OK);
-    const std::vector<std::uint32_t> codes = SettledCodes(4);
-    ASSERT_EQ(codes.size(), 4u);
-    EXPECT_EQ(codes[2], vimo::host::kEventTargetReset);
-    EXPECT_EQ(codes[3], 100 + vimo::host::kRunStateHalted);
+    const std::vector<std::uint32_t> codes = SettledCodes(before + 2);
+    ASSERT_EQ(codes.size(), before + 2);
+    EXPECT_EQ(codes[before], vimo::host::kEventTargetReset);
+    EXPECT_EQ(codes[before + 1], 100 + vimo::host::kRunStateHalted);
     // The target waits at the reset handler, which clears the counter when it runs: a value
     // written now is gone after the run, where a running program would only count on from it.
     constexpr std::int32_t kHigh = 0x7FFFFFF0;
