@@ -179,7 +179,7 @@ class GdbClient::Impl {
     // What the request waits for; the reader fills at most one of each.
     bool awaitingAck_ = false;
     bool awaitingReply_ = false;
-    bool negotiating_ = false;  // awaiting the reply to qSupported
+    bool awaitingStop_ = false;  // the awaited reply is a stop reply ('?')
     std::optional<Frame::Kind> ack_;
     std::optional<std::string> reply_;
     bool collectingOutput_ = false;
@@ -261,6 +261,7 @@ GdbStatus GdbClient::Impl::Send(const std::string& payload, bool expectReply) {
             awaitingAck_ = acked;
             ack_.reset();
             awaitingReply_ = expectReply;
+            awaitingStop_ = expectReply && payload == "?";
             reply_.reset();
         }
         // Counted from the moment the packet leaves, so a peer that saw it knows the deadline.
@@ -338,15 +339,7 @@ GdbStatus GdbClient::Impl::Attach() {
     if (GdbStatus usable = Usable(true); !usable.ok()) {
         return usable;
     }
-    {
-        std::lock_guard lock(mutex_);
-        negotiating_ = true;
-    }
     auto supported = Transact("qSupported:vContSupported+");
-    {
-        std::lock_guard lock(mutex_);
-        negotiating_ = false;
-    }
     if (!supported.ok()) {
         return supported.error();
     }
@@ -942,9 +935,11 @@ void GdbClient::Impl::HandlePacket(std::string payload, std::vector<Notice>& not
             return;
         }
     }
-    if (negotiating_ && !reply_) {
-        // An all-stop server whose target ran (QEMU after an earlier client detached) stops it
-        // at the first byte and reports that stop before it answers; '?' asks for it again.
+    if (!nonStop_ && (!awaitingReply_ || !awaitingStop_)) {
+        // An all-stop server whose target ran when this client came (QEMU after an earlier
+        // client detached) stops it at the first byte and reports that stop when the machine has
+        // stopped, before or after it answers: a stop report of the halted target that no '?'
+        // asked for is that one, and no answer.
         if (const auto stop = ParseStopReply(payload);
             stop && stop->kind == StopReply::Kind::Signal) {
             return;

@@ -1,11 +1,13 @@
 // The client against the real servers: gdbserver 13 (non-stop and all-stop) on the native test
 // program, QEMU's stub on the Cortex-M firmware.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "vimo/backends/elf/elf_program.h"
 #include "vimo/backends/gdb/gdb_client.h"
@@ -207,10 +209,12 @@ TEST(GdbClientOnQemu, AllStopWithAcknowledgementsAndMemoryWrites) {
 
     const std::uint32_t passes = AddressOf(VIMO_TEST_FIRMWARE, "pass_count");
     const std::uint32_t before = s.ReadWord(passes);
-    // Run and halt until the loop went round once (a few tries at most).
+    // Run and halt until the loop went round once (a few tries at most); a halt at once may come
+    // before the machine executed anything.
     bool moved = false;
     for (int tries = 0; tries < 100 && !moved; ++tries) {
         ASSERT_TRUE(s.client->Continue().ok());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const GdbStatus halted = s.client->Interrupt();
         ASSERT_TRUE(halted.ok()) << halted.error().message;
         EXPECT_EQ(s.client->State(), TargetState::Halted);

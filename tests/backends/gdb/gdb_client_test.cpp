@@ -258,6 +258,34 @@ TEST(GdbClient, NegotiatesWhatTheServerOffers) {
     }
 }
 
+// QEMU's stub, met while its machine runs (a client before this one detached), stops the machine
+// at the first byte and reports that stop when the machine has stopped: before the answer to
+// qSupported or after it. Neither report is an answer, nor a fault of the link.
+TEST(GdbClient, LateReportsOfTheStopAtAttachAreNoAnswers) {
+    for (const bool before : {true, false}) {
+        SCOPED_TRACE(before ? "report before the answer" : "report after the answer");
+        auto clock = std::make_shared<support::ManualClock>();
+        TargetModel model(kQemuFeatures, kBase, 64);
+        const std::string report = Packet("T02thread:01;");
+        auto [near, far] = transport::MakeLoopbackPair(clock);
+        ScriptedServer server(std::move(far), clock, [&](const std::string& request) {
+            ScriptedReply reply = model(request);
+            if (request.starts_with("qSupported")) {
+                reply.bytes = before ? report + reply.bytes : reply.bytes + report;
+            }
+            return reply;
+        });
+        GdbClient client(std::move(near), clock, {}, nullptr);
+        const GdbStatus attached = client.Attach();
+        ASSERT_TRUE(attached.ok()) << attached.error().message;
+        EXPECT_EQ(client.PacketSize(), 0x100u);
+        std::uint8_t byte = 0;
+        std::size_t done = 0;
+        EXPECT_TRUE(client.ReadMemory(kBase, {&byte, 1}, done).ok());
+        EXPECT_EQ(client.State(), TargetState::Halted);
+    }
+}
+
 TEST(GdbClient, AcknowledgedModeSendsAgainAfterARefusal) {
     struct Case {
         int refusals;
