@@ -38,8 +38,11 @@ class StopCounter final : public GdbClientObserver {
         ++disconnects_;
         changed_.notify_all();
     }
-    int Stops() const {
-        std::lock_guard lock(mutex_);
+    // The stops told once count of them came (or the time bound passed): the reader tells a
+    // stop after it has woken the Interrupt that waited for it.
+    int WaitForStops(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kWithin, [&] { return stops_ >= count; });
         return stops_;
     }
     bool WaitForDisconnect(std::string& why) {
@@ -119,7 +122,7 @@ TEST(GdbClientOnGdbserver, NonStopReadsAGlobalWhileTheProgramRuns) {
     const GdbStatus halted = s.client->Interrupt();
     ASSERT_TRUE(halted.ok()) << halted.error().message;
     EXPECT_EQ(s.client->State(), TargetState::Halted);
-    EXPECT_EQ(s.observer.Stops(), 1);
+    EXPECT_EQ(s.observer.WaitForStops(1), 1);
     const std::uint32_t stopped = s.ReadWord(counter);
     EXPECT_EQ(s.ReadWord(counter), stopped);
 
@@ -157,12 +160,12 @@ TEST(GdbClientOnGdbserver, AllStopSendsNothingWhileRunningUntilTheInterrupt) {
     const GdbStatus halted = s.client->Interrupt();
     ASSERT_TRUE(halted.ok()) << halted.error().message;
     EXPECT_EQ(s.client->State(), TargetState::Halted);
-    EXPECT_EQ(s.observer.Stops(), 1);
+    EXPECT_EQ(s.observer.WaitForStops(1), 1);
     // The session goes on as before: the interrupt was all that went out while running.
     EXPECT_TRUE(s.client->ReadMemory(counter, bytes, done).ok());
     EXPECT_TRUE(s.client->Continue().ok());
     EXPECT_TRUE(s.client->Interrupt().ok());
-    EXPECT_EQ(s.observer.Stops(), 2);
+    EXPECT_EQ(s.observer.WaitForStops(2), 2);
 }
 
 TEST(GdbClientOnGdbserver, AServerKilledMidSessionEndsItWithAClearReason) {
