@@ -3,7 +3,7 @@
 namespace vimo::backends::host {
 
 EventPump::EventPump()
-    : eventThread_([this](std::stop_token stop) { EventLoop(std::move(stop)); }) {}
+    : eventThread_([state = state_](std::stop_token stop) { EventLoop(state, std::move(stop)); }) {}
 
 EventPump::~EventPump() {
     Stop();
@@ -12,14 +12,14 @@ EventPump::~EventPump() {
 void EventPump::PostToUi(std::function<void()> task) {
     std::function<void()> wakeup;
     {
-        std::lock_guard lock(mutex_);
-        if (stopped_) {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopped) {
             return;
         }
-        uiQueue_.push_back(std::move(task));
-        wakeup = uiWakeup_;
+        state_->uiQueue.push_back(std::move(task));
+        wakeup = state_->uiWakeup;
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
     if (wakeup) {
         wakeup();
     }
@@ -27,18 +27,18 @@ void EventPump::PostToUi(std::function<void()> task) {
 
 void EventPump::PostToEventThread(std::function<void()> task) {
     {
-        std::lock_guard lock(mutex_);
-        if (stopped_) {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopped) {
             return;
         }
-        eventQueue_.push_back(std::move(task));
+        state_->eventQueue.push_back(std::move(task));
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
 }
 
 void EventPump::SetUiWakeup(std::function<void()> wakeup) {
-    std::lock_guard lock(mutex_);
-    uiWakeup_ = std::move(wakeup);
+    std::lock_guard lock(state_->mutex);
+    state_->uiWakeup = std::move(wakeup);
 }
 
 std::size_t EventPump::PumpUi() {
@@ -46,25 +46,27 @@ std::size_t EventPump::PumpUi() {
     for (;;) {
         std::function<void()> task;
         {
-            std::lock_guard lock(mutex_);
-            if (uiQueue_.empty()) {
+            std::lock_guard lock(state_->mutex);
+            if (state_->uiQueue.empty()) {
                 break;
             }
-            task = std::move(uiQueue_.front());
-            uiQueue_.pop_front();
+            task = std::move(state_->uiQueue.front());
+            state_->uiQueue.pop_front();
         }
         task();
         ++count;
     }
     if (count != 0) {
-        changed_.notify_all();
+        state_->changed.notify_all();
     }
     return count;
 }
 
 void EventPump::WaitEventThreadIdle() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || (eventQueue_.empty() && !eventBusy_); });
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [&] {
+        return state_->stopped || (state_->eventQueue.empty() && !state_->eventBusy);
+    });
 }
 
 void EventPump::Settle() {
@@ -73,46 +75,55 @@ void EventPump::Settle() {
         if (PumpUi() != 0) {
             continue;
         }
-        std::lock_guard lock(mutex_);
-        if (stopped_ || (uiQueue_.empty() && eventQueue_.empty() && !eventBusy_)) {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopped ||
+            (state_->uiQueue.empty() && state_->eventQueue.empty() && !state_->eventBusy)) {
             return;
         }
     }
 }
 
 void EventPump::Stop() {
+    // Dropped after the lock: a task's captures may post again or release a target.
+    std::deque<std::function<void()>> ui, event;
     {
-        std::lock_guard lock(mutex_);
-        if (stopped_) {
+        std::lock_guard lock(state_->mutex);
+        if (state_->stopped) {
             return;
         }
-        stopped_ = true;
-        uiQueue_.clear();
-        eventQueue_.clear();
+        state_->stopped = true;
+        ui.swap(state_->uiQueue);
+        event.swap(state_->eventQueue);
     }
     eventThread_.request_stop();
-    changed_.notify_all();
-    if (eventThread_.joinable()) {
+    state_->changed.notify_all();
+    if (!eventThread_.joinable()) {
+        return;
+    }
+    if (eventThread_.get_id() == std::this_thread::get_id()) {
+        // Destroyed by one of the thread's own tasks: it ends by itself after that task.
+        eventThread_.detach();
+    } else {
         eventThread_.join();
     }
 }
 
-void EventPump::EventLoop(std::stop_token stop) {
-    std::unique_lock lock(mutex_);
+void EventPump::EventLoop(const std::shared_ptr<State>& state, std::stop_token stop) {
+    std::unique_lock lock(state->mutex);
     for (;;) {
-        changed_.wait(lock, stop, [&] { return !eventQueue_.empty(); });
+        state->changed.wait(lock, stop, [&] { return !state->eventQueue.empty(); });
         if (stop.stop_requested()) {
             return;
         }
-        std::function<void()> task = std::move(eventQueue_.front());
-        eventQueue_.pop_front();
-        eventBusy_ = true;
+        std::function<void()> task = std::move(state->eventQueue.front());
+        state->eventQueue.pop_front();
+        state->eventBusy = true;
         lock.unlock();
         task();
         task = nullptr;  // the task's captures are released outside the lock as well
         lock.lock();
-        eventBusy_ = false;
-        changed_.notify_all();
+        state->eventBusy = false;
+        state->changed.notify_all();
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -71,6 +73,24 @@ TEST(EventPump, TheWakeupIsCalledForEveryUiPostAndPostsAfterStopAreDropped) {
     pump.WaitEventThreadIdle();
     EXPECT_FALSE(ran);
     EXPECT_EQ(wakeups, 2);
+}
+
+// A target the host let go while one of its deliveries ran is destroyed by that delivery, and
+// with it the pump it held last: the event thread cannot join itself, so it ends after the task.
+TEST(EventPump, ATaskMayReleaseThePumpsLastOwner) {
+    auto pump = std::make_shared<EventPump>();
+    EventPump* raw = pump.get();
+    std::mutex mutex;
+    std::condition_variable done;
+    bool released = false;
+    raw->PostToEventThread([owner = std::move(pump), &mutex, &done, &released]() mutable {
+        owner.reset();
+        std::lock_guard lock(mutex);
+        released = true;
+        done.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(10), [&] { return released; }));
 }
 
 }  // namespace

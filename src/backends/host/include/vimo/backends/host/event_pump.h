@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -14,7 +15,9 @@ namespace vimo::backends::host {
 // The host's two delivery queues. The user-interface queue runs on whichever thread calls
 // PumpUi (the host's user-interface thread); the event queue runs on a thread of its own,
 // started by the constructor and joined by Stop or the destructor. Tasks posted after Stop are
-// dropped. Thread-safe.
+// dropped. Thread-safe. A task may release the pump's last owner (a target that the host let go
+// while one of its deliveries ran): the event thread then ends after that task instead of being
+// joined by itself.
 class EventPump final : public vimo::host::IEventDispatch {
   public:
     EventPump();
@@ -41,15 +44,20 @@ class EventPump final : public vimo::host::IEventDispatch {
     void Stop();
 
   private:
-    void EventLoop(std::stop_token stop);
+    // Everything the event thread uses, shared with it so that it outlives a pump destroyed by
+    // one of the thread's own tasks.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable_any changed;
+        std::deque<std::function<void()>> uiQueue;
+        std::deque<std::function<void()>> eventQueue;
+        bool eventBusy = false;
+        bool stopped = false;
+        std::function<void()> uiWakeup;
+    };
+    static void EventLoop(const std::shared_ptr<State>& state, std::stop_token stop);
 
-    std::mutex mutex_;
-    std::condition_variable_any changed_;
-    std::deque<std::function<void()>> uiQueue_;
-    std::deque<std::function<void()>> eventQueue_;
-    bool eventBusy_ = false;
-    bool stopped_ = false;
-    std::function<void()> uiWakeup_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::jthread eventThread_;
 };
 
