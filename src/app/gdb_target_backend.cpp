@@ -106,17 +106,4 @@ void GdbTargetBackend::SetWatchedNames(const std::vector<std::string>&) {
     // The Watch dock reads its names itself, through the real-time memory where there is one.
 }
 
-int OpenFailureExitStatus(backends::gdb::GdbError error) {
-    switch (error) {
-        case backends::gdb::GdbError::Unreachable:
-        case backends::gdb::GdbError::NoAnswer:
-        case backends::gdb::GdbError::Disconnected:
-            return 3;
-        case backends::gdb::GdbError::ErrorReply:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
 }  // namespace vimo::app

@@ -52,9 +52,4 @@ class GdbTargetBackend final : public TargetBackend {
     QAction* disconnect_ = nullptr;
 };
 
-// The exit status of vimo when the target cannot be opened: 3 when the server cannot be reached
-// or does not answer, 4 when it answers with an error, 1 otherwise (a program file that cannot be
-// used).
-int OpenFailureExitStatus(backends::gdb::GdbError error);
-
 }  // namespace vimo::app

@@ -9,6 +9,7 @@
 
 #include "command_line.h"
 #include "host_window.h"
+#include "vimo/backends/gdb/gdb_target.h"
 #include "vimo/support/help.h"
 #include "vimo/support/log.h"
 #include "vimo/support/version.h"
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         auto opened = vimo::app::HostWindow::OpenOnGdb(std::move(setup), *line.gdb);
         if (!opened.ok()) {
             std::fprintf(stderr, "vimo: %s\n", opened.error().message.c_str());
-            return vimo::app::OpenFailureExitStatus(opened.error().code);
+            return vimo::backends::gdb::ExitStatusOf(opened.error().code);
         }
         window = std::move(opened).value();
     } else {

@@ -15,6 +15,7 @@
 #include "panel_session.h"
 #include "run_time.h"
 #include "target_rig.h"
+#include "vimo/backends/gdb/gdb_target.h"
 
 namespace vimo::cli {
 namespace {
@@ -222,7 +223,7 @@ int RunGdb(const Arguments& args) {
     GdbRig rig;
     if (const backends::gdb::GdbStatus connected = rig.Connect(config); !connected.ok()) {
         (void)Fail(kName, connected.error().message);
-        return ExitStatusOf(connected.error().code);
+        return backends::gdb::ExitStatusOf(connected.error().code);
     }
     const int status = action->run(rig, args, arguments);
     if (!rig.Target()->IsConnected()) {

@@ -26,17 +26,4 @@ void GdbRig::Pass(std::chrono::milliseconds slice) {
     Settle();
 }
 
-int ExitStatusOf(backends::gdb::GdbError error) {
-    switch (error) {
-        case backends::gdb::GdbError::Unreachable:
-        case backends::gdb::GdbError::NoAnswer:
-        case backends::gdb::GdbError::Disconnected:
-            return 3;
-        case backends::gdb::GdbError::ErrorReply:
-            return 4;
-        default:
-            return 1;
-    }
-}
-
 }  // namespace vimo::cli

@@ -28,8 +28,4 @@ class GdbRig final : public TargetRig {
     std::unique_ptr<backends::gdb::GdbTarget> target_;
 };
 
-// The exit status of a failure of the server: 3 when it cannot be reached or does not answer
-// (or the connection ended), 4 when it answered with an error, 1 otherwise.
-int ExitStatusOf(backends::gdb::GdbError error);
-
 }  // namespace vimo::cli

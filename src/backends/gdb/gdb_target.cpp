@@ -4,6 +4,19 @@
 
 namespace vimo::backends::gdb {
 
+int ExitStatusOf(GdbError error) {
+    switch (error) {
+        case GdbError::Unreachable:
+        case GdbError::NoAnswer:
+        case GdbError::Disconnected:
+            return 3;
+        case GdbError::ErrorReply:
+            return 4;
+        default:
+            return 1;
+    }
+}
+
 GdbResult<std::unique_ptr<GdbTarget>> GdbTarget::Open(
     GdbTargetConfig config, std::shared_ptr<support::Clock> clock,
     std::shared_ptr<vimo::host::IEventDispatch> dispatch) {

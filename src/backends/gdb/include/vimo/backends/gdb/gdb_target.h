@@ -39,6 +39,11 @@ struct GdbTargetConfig {
 
 class GdbSession;
 
+// The exit status both programs give when a target fails them: 3 when the server cannot be
+// reached or does not answer (or the connection ended), 4 when it answered with an error, 1
+// otherwise (a program file that cannot be used, a request the server does not take).
+int ExitStatusOf(GdbError error);
+
 // A target behind a GDB remote server, behind the host services: the program's symbols from its
 // ELF (and SVD), memory through the server, run control, events as the simulator sends them.
 //
