@@ -3,24 +3,13 @@
 #include <algorithm>
 #include <set>
 
+#include "vimo/support/hex_digit.h"
+
 namespace vimo::records {
 namespace {
 
 constexpr std::size_t kBytesPerLine = 32;
 constexpr char kDigits[] = "0123456789abcdef";
-
-int DigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Calls f with a zero of the integer type of width bytes and the signedness given (width 1, 2,
 // 4 or 8, as a layout's fields have).
@@ -233,8 +222,8 @@ Status ParseHexLines(const Json& hex, std::span<std::uint8_t> out, const std::st
                          what + ": hex line \"" + text + "\" has an odd number of digits"};
         }
         for (std::size_t i = 0; i < text.size(); i += 2) {
-            const int high = DigitValue(text[i]);
-            const int low = DigitValue(text[i + 1]);
+            const int high = support::HexDigitValue(text[i]);
+            const int low = support::HexDigitValue(text[i + 1]);
             if (high < 0 || low < 0) {
                 return Error{ErrorCode::kBadHex,
                              what + ": \"" + text.substr(i, 2) + "\" is not a hex byte"};

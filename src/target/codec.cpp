@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "vimo/support/hex_digit.h"
 #include "vimo/support/strings.h"
 
 namespace vimo::target {
@@ -52,14 +53,7 @@ bool IsDecimalDigit(char c) {
 
 // The value of c as a digit of base, or -1.
 int DigitValue(char c, int base) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') {
-        digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-        digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-        digit = c - 'A' + 10;
-    }
+    const int digit = support::HexDigitValue(c);
     return digit < base ? digit : -1;
 }
 

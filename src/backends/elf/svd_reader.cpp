@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "vimo/backends/elf/elf_program.h"
+#include "vimo/support/hex_digit.h"
 
 namespace vimo::backends::elf {
 namespace {
@@ -47,14 +48,7 @@ std::optional<std::uint64_t> Number(const pugi::xml_node& parent, const char* ch
     std::uint64_t value = 0;
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
-        int digit = -1;
-        if (c >= '0' && c <= '9') {
-            digit = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            digit = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            digit = c - 'A' + 10;
-        }
+        const int digit = support::HexDigitValue(c);
         if (digit < 0 || digit >= base || value > (kAddressLimit << 4)) {
             return std::nullopt;
         }

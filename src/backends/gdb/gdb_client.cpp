@@ -121,10 +121,16 @@ class GdbClient::Impl {
     // --- requests (under requestMutex_) ---
     // Disconnected or Exited, and Running for an all-stop target that runs unless allowed.
     GdbStatus Usable(bool whileRunning) const;
+    // Usable, and the stop notifications that came meanwhile answered: what a request needs.
+    GdbStatus ReadyForRequest(bool whileRunning);
     // Writes a packet and, in acknowledged mode, waits for '+' ('-' sends it again).
     GdbStatus Send(const std::string& payload, bool expectReply);
     GdbResult<std::string> AwaitReply();
     GdbResult<std::string> Transact(const std::string& payload);
+    // A memory request: an "E.." ends the transfer (ErrorReply naming the range, doing is
+    // "reading" or "writing"), an empty reply says the server lacks the packet.
+    GdbResult<std::string> TransactTransfer(const std::string& packet, const char* doing,
+                                            std::size_t count, std::uint64_t at);
     // Waits until ready() holds (checked under mutex_) or replyDeadline_: then the connection
     // is given up, since a late reply would answer the next request.
     template <class Ready>
@@ -211,6 +217,13 @@ GdbStatus GdbClient::Impl::Usable(bool whileRunning) const {
         return {GdbError::Running, "the target is running (all-stop: halt it first)"};
     }
     return {};
+}
+
+GdbStatus GdbClient::Impl::ReadyForRequest(bool whileRunning) {
+    if (GdbStatus usable = Usable(whileRunning); !usable.ok()) {
+        return usable;
+    }
+    return DrainStops();
 }
 
 void GdbClient::Impl::WakeWaiterLocked() {
@@ -303,6 +316,26 @@ GdbResult<std::string> GdbClient::Impl::Transact(const std::string& payload) {
         return sent.error();
     }
     return AwaitReply();
+}
+
+GdbResult<std::string> GdbClient::Impl::TransactTransfer(const std::string& packet,
+                                                         const char* doing, std::size_t count,
+                                                         std::uint64_t at) {
+    auto reply = Transact(packet);
+    if (!reply.ok()) {
+        return reply;
+    }
+    if (ParseErrorReply(reply.value())) {
+        return support::Error<GdbError>{GdbError::ErrorReply,
+                                        "the server answered " + reply.value() + " " + doing + " " +
+                                            std::to_string(count) + " bytes at 0x" + Hex(at)};
+    }
+    if (reply.value().empty()) {
+        return support::Error<GdbError>{
+            GdbError::Unsupported,
+            std::string("the server does not take '") + packet.front() + "' packets"};
+    }
+    return reply;
 }
 
 GdbStatus GdbClient::Impl::DrainStops() {
@@ -445,27 +478,17 @@ GdbStatus GdbClient::Impl::ReadMemory(std::uint64_t address, std::span<std::uint
                                       std::size_t& done) {
     done = 0;
     std::lock_guard request(requestMutex_);
-    if (GdbStatus usable = Usable(false); !usable.ok()) {
-        return usable;
-    }
-    if (GdbStatus drained = DrainStops(); !drained.ok()) {
-        return drained;
+    if (GdbStatus ready = ReadyForRequest(false); !ready.ok()) {
+        return ready;
     }
     // The reply is hex: two characters a byte, and it must fit the packet size.
     const std::size_t chunk = std::max<std::size_t>(1, PacketSize() / 2);
     while (done < buffer.size()) {
         const std::uint64_t at = address + done;
         const std::size_t want = std::min(chunk, buffer.size() - done);
-        auto reply = Transact("m" + Hex(at) + "," + Hex(want));
+        auto reply = TransactTransfer("m" + Hex(at) + "," + Hex(want), "reading", want, at);
         if (!reply.ok()) {
             return reply.error();
-        }
-        if (ParseErrorReply(reply.value())) {
-            return {GdbError::ErrorReply, "the server answered " + reply.value() + " reading " +
-                                              std::to_string(want) + " bytes at 0x" + Hex(at)};
-        }
-        if (reply.value().empty()) {
-            return {GdbError::Unsupported, "the server does not read memory (m)"};
         }
         const auto bytes = DecodeHex(reply.value());
         if (!bytes || bytes->size() > want) {
@@ -532,11 +555,8 @@ GdbStatus GdbClient::Impl::WriteMemory(std::uint64_t address, std::span<const st
                                        std::size_t& done) {
     done = 0;
     std::lock_guard request(requestMutex_);
-    if (GdbStatus usable = Usable(false); !usable.ok()) {
-        return usable;
-    }
-    if (GdbStatus drained = DrainStops(); !drained.ok()) {
-        return drained;
+    if (GdbStatus ready = ReadyForRequest(false); !ready.ok()) {
+        return ready;
     }
     if (GdbStatus probed = ProbeX(address); !probed.ok()) {
         return probed;
@@ -554,16 +574,9 @@ GdbStatus GdbClient::Impl::WriteMemory(std::uint64_t address, std::span<const st
         std::string packet = std::string(binary ? "X" : "M") + Hex(at) + "," + Hex(count) + ":";
         // X data goes raw: EncodePacket escapes exactly what binary data needs escaped.
         packet += binary ? std::string(part.begin(), part.end()) : EncodeHex(part);
-        auto reply = Transact(packet);
+        auto reply = TransactTransfer(packet, "writing", count, at);
         if (!reply.ok()) {
             return reply.error();
-        }
-        if (ParseErrorReply(reply.value())) {
-            return {GdbError::ErrorReply, "the server answered " + reply.value() + " writing " +
-                                              std::to_string(count) + " bytes at 0x" + Hex(at)};
-        }
-        if (reply.value().empty()) {
-            return {GdbError::Unsupported, "the server does not write memory"};
         }
         if (reply.value() != "OK") {
             return Shutdown(GdbError::Protocol,
@@ -576,11 +589,8 @@ GdbStatus GdbClient::Impl::WriteMemory(std::uint64_t address, std::span<const st
 
 GdbStatus GdbClient::Impl::Continue() {
     std::lock_guard request(requestMutex_);
-    if (GdbStatus usable = Usable(true); !usable.ok()) {
-        return usable;
-    }
-    if (GdbStatus drained = DrainStops(); !drained.ok()) {
-        return drained;
+    if (GdbStatus ready = ReadyForRequest(true); !ready.ok()) {
+        return ready;
     }
     bool nonStop = false;
     std::string packet;
@@ -652,11 +662,8 @@ GdbStatus GdbClient::Impl::Interrupt() {
 GdbStatus GdbClient::Impl::Monitor(const std::string& command, std::string& output) {
     output.clear();
     std::lock_guard request(requestMutex_);
-    if (GdbStatus usable = Usable(false); !usable.ok()) {
-        return usable;
-    }
-    if (GdbStatus drained = DrainStops(); !drained.ok()) {
-        return drained;
+    if (GdbStatus ready = ReadyForRequest(false); !ready.ok()) {
+        return ready;
     }
     const std::vector<std::uint8_t> text(command.begin(), command.end());
     {

@@ -77,7 +77,7 @@ HResult GdbToolComponents::EnumComponents(
     if (!session_->Alive()) {
         return E_FAIL;
     }
-    if (session_->HasRealtime()) {
+    if (session_->NonStop()) {
         components.push_back(realtime_);
     }
     return S_OK;

@@ -37,10 +37,6 @@ std::uint32_t BlockSizeFor(std::size_t packetSize) {
     return block;
 }
 
-GdbError ErrorOfElf(elf::ElfError) {
-    return GdbError::BadProgram;
-}
-
 }  // namespace
 
 common::DeviceProfile GdbDeviceProfile(std::string name) {
@@ -176,7 +172,7 @@ std::shared_ptr<vimo::host::IToolWindowHost> GdbSession::ToolWindowHost() {
 GdbStatus GdbSession::LoadProgramLocked() {
     auto program = elf::ReadElfProgram(config_.elfPath);
     if (!program.ok()) {
-        return {ErrorOfElf(program.error().code), program.error().message};
+        return {GdbError::BadProgram, program.error().message};
     }
     elf::ElfProgram elf = std::move(program).value();
     std::string name = std::filesystem::path(config_.elfPath).filename().string();
@@ -184,7 +180,7 @@ GdbStatus GdbSession::LoadProgramLocked() {
     if (!config_.svdPath.empty()) {
         auto svd = elf::ReadSvdFile(config_.svdPath);
         if (!svd.ok()) {
-            return {ErrorOfElf(svd.error().code), svd.error().message};
+            return {GdbError::BadProgram, svd.error().message};
         }
         elf::SvdDevice device = std::move(svd).value();
         name = device.name;
@@ -199,8 +195,7 @@ GdbStatus GdbSession::LoadProgramLocked() {
     program_ = std::move(elf.image);
     device_ = GdbDeviceProfile(std::move(name));
     dropped_ = std::move(dropped);
-    writable_ = std::move(elf.writable);
-    cache_ = StopCache(writable_, client_ ? BlockSizeFor(client_->PacketSize()) : 1024);
+    cache_.SetSegments(std::move(elf.writable));
     return {};
 }
 
@@ -231,7 +226,7 @@ GdbStatus GdbSession::ConnectLocked() {
     exited_ = false;
     running_ = client_->State() == TargetState::Running;
     connected_ = true;
-    cache_ = StopCache(writable_, BlockSizeFor(client_->PacketSize()));
+    cache_.SetBlockSize(BlockSizeFor(client_->PacketSize()));
     return {};
 }
 
@@ -442,18 +437,26 @@ void GdbSession::AfterEnd(std::uint64_t connection, std::string why) {
 // ---------------------------------------------------------------- memory
 
 bool GdbSession::ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer) {
+    std::size_t done = 0;
+    return ReadLocked(address, buffer, done);
+}
+
+bool GdbSession::ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer,
+                            std::size_t& done) {
+    done = 0;
     if (!client_ || !connected_ || (running_ && !client_->NonStop())) {
         return false;
     }
     const auto fetch = [this](std::uint32_t at, std::span<std::uint8_t> bytes) {
-        std::size_t done = 0;
-        return client_->ReadMemory(at, bytes, done).ok();
+        std::size_t fetched = 0;
+        return client_->ReadMemory(at, bytes, fetched).ok();
     };
     // A range larger than a block is read whole: the server splits it less than the cache would.
     if (!running_ && buffer.size() <= cache_.BlockSize() && cache_.Read(address, buffer, fetch)) {
+        done = buffer.size();
         return true;
     }
-    return fetch(address, buffer);
+    return client_->ReadMemory(address, buffer, done).ok();
 }
 
 std::vector<std::uint8_t> GdbSession::ReadItemLocked(const vimo::host::MemoryItem& item) {
@@ -489,15 +492,11 @@ HResult GdbSession::Transfer(bool write, std::uint32_t address, std::uint32_t co
         cache_.Written(address, bytes.first(written));
         return status.ok() ? S_OK : E_FAIL;
     }
-    if (ReadLocked(address, bytes)) {
-        done = count;
-        return S_OK;
-    }
-    // Something of the range could not be read: say how much could.
+    // A failed read says how much of the range could be read.
     std::size_t read = 0;
-    (void)client_->ReadMemory(address, bytes, read);
+    const bool ok = ReadLocked(address, bytes, read);
     done = static_cast<std::uint32_t>(read);
-    return E_FAIL;
+    return ok ? S_OK : E_FAIL;
 }
 
 common::PointerReader GdbSession::Pointers() {
@@ -732,10 +731,6 @@ void GdbSession::PollLoop(std::stop_token stop) {
 }
 
 // ---------------------------------------------------------------- real-time memory
-
-bool GdbSession::HasRealtime() const {
-    return NonStop();
-}
 
 HResult GdbSession::OpenSession(std::uint32_t& session) {
     session = vimo::host::IRealtimeMemory::kNoRealtimeSession;

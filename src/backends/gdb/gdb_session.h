@@ -87,7 +87,6 @@ class GdbSession final : public common::NotifyTarget,
     support::HResult Run();
     support::HResult Halt();
     support::HResult Reset();
-    bool HasRealtime() const;
     support::HResult OpenSession(std::uint32_t& session);
     support::HResult CloseSession(std::uint32_t session);
     support::HResult SubmitRead(std::uint32_t session, std::span<const std::uint32_t> addresses,
@@ -147,7 +146,9 @@ class GdbSession final : public common::NotifyTarget,
     // Work the reader thread hands over, run on the event thread.
     void AfterStop(std::uint64_t run);
     void AfterEnd(std::uint64_t connection, std::string why);
+    // Through the stop cache where it may; done counts the bytes read before a failure.
     bool ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer);
+    bool ReadLocked(std::uint32_t address, std::span<std::uint8_t> buffer, std::size_t& done);
     std::vector<std::uint8_t> ReadItemLocked(const vimo::host::MemoryItem& item);
     common::PointerReader Pointers();
     common::SymbolTable Symbols() const { return common::SymbolTable(program_, device_); }
@@ -175,7 +176,6 @@ class GdbSession final : public common::NotifyTarget,
     std::uint64_t reportedStop_ = 0;
     bool endSent_ = false;             // kEventTargetDisconnected sent for this connection
     std::uint64_t packetsBefore_ = 0;  // sent by the clients of earlier connections
-    std::vector<elf::WritableSegment> writable_;
     common::ProgramImage program_;
     common::DeviceProfile device_;
     std::vector<std::string> dropped_;

@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "vimo/support/hex_digit.h"
+
 namespace vimo::backends::gdb {
 
 namespace {
@@ -14,19 +16,6 @@ constexpr int kRunBias = 29;
 
 bool NeedsEscape(char c) {
     return c == '#' || c == '$' || c == kEscape || c == kRunMarker;
-}
-
-constexpr int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 void AppendEscaped(std::string& out, char c) {
@@ -42,8 +31,8 @@ std::optional<std::uint8_t> ParseHexByte(std::string_view text) {
     if (text.size() != 2) {
         return std::nullopt;
     }
-    const int high = HexValue(text[0]);
-    const int low = HexValue(text[1]);
+    const int high = support::HexDigitValue(text[0]);
+    const int low = support::HexDigitValue(text[1]);
     if (high < 0 || low < 0) {
         return std::nullopt;
     }
@@ -108,7 +97,7 @@ std::optional<std::vector<std::uint8_t>> DecodeHex(std::string_view text) {
         digits.fill(-1);
         for (int c = 0; c < 256; ++c) {
             digits[static_cast<std::size_t>(c)] =
-                static_cast<std::int8_t>(HexValue(static_cast<char>(c)));
+                static_cast<std::int8_t>(support::HexDigitValue(static_cast<char>(c)));
         }
         return digits;
     }();

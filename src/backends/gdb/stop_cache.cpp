@@ -88,4 +88,9 @@ void StopCache::SetSegments(std::vector<elf::WritableSegment> segments) {
     blocks_.clear();
 }
 
+void StopCache::SetBlockSize(std::uint32_t blockSize) {
+    blockSize_ = std::max<std::uint32_t>(blockSize, 1);
+    blocks_.clear();
+}
+
 }  // namespace vimo::backends::gdb

@@ -31,7 +31,9 @@ class StopCache {
     void Written(std::uint32_t address, std::span<const std::uint8_t> bytes);
     // Forgets everything: the target ran or was reset.
     void Drop();
+    // Both forget what is cached.
     void SetSegments(std::vector<elf::WritableSegment> segments);
+    void SetBlockSize(std::uint32_t blockSize);
     std::uint32_t BlockSize() const { return blockSize_; }
 
   private:
