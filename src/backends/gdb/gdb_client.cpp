@@ -486,7 +486,12 @@ GdbStatus GdbClient::Impl::ReadMemory(std::uint64_t address, std::span<std::uint
     while (done < buffer.size()) {
         const std::uint64_t at = address + done;
         const std::size_t want = std::min(chunk, buffer.size() - done);
-        auto reply = TransactTransfer("m" + Hex(at) + "," + Hex(want), "reading", want, at);
+        // Appended piece by piece: GCC 12 warns wrongly of overlap for "m" + a temporary.
+        std::string request = "m";
+        request += Hex(at);
+        request += ',';
+        request += Hex(want);
+        auto reply = TransactTransfer(request, "reading", want, at);
         if (!reply.ok()) {
             return reply.error();
         }
