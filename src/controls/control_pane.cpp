@@ -516,7 +516,7 @@ int ControlPane::WriteHostLocked(std::uint32_t identifier, Pending& pending, boo
 }
 
 int ControlPane::WriteRemoteLocked(std::uint32_t identifier, Pending& pending) {
-    ControlRemoteLink* link = context_.remote;
+    remote::PaneRemoteLink* link = context_.remote;
     if (link == nullptr || !link->Monitor().IsConnected()) {
         return 0;
     }
@@ -552,7 +552,7 @@ int ControlPane::WriteRemoteLocked(std::uint32_t identifier, Pending& pending) {
 }
 
 int ControlPane::ReadLocked(bool remote, Pending& pending) {
-    ControlRemoteLink* link = context_.remote;
+    remote::PaneRemoteLink* link = context_.remote;
     if (remote && (link == nullptr || !link->Monitor().IsConnected())) {
         return 0;
     }

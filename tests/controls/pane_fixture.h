@@ -105,7 +105,7 @@ class TableSymbols final : public PaneSymbols {
 };
 
 // A link over a fake monitor; EnsureAnswering answers from a script (true when empty).
-class TestLink final : public ControlRemoteLink {
+class TestLink final : public remote::PaneRemoteLink {
   public:
     fakes::FakeMonitor monitor{0x800, 0x800};
     bool enabled = true;

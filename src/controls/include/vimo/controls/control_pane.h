@@ -12,13 +12,13 @@
 #include "vimo/config/config_file.h"
 #include "vimo/controls/boolean_control.h"
 #include "vimo/controls/control_ids.h"
-#include "vimo/controls/control_remote_link.h"
 #include "vimo/controls/pane_symbols.h"
 #include "vimo/controls/slider.h"
 #include "vimo/host/events.h"
 #include "vimo/host/host_site.h"
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/realtime_memory.h"
+#include "vimo/remote/pane_remote_link.h"
 #include "vimo/support/message_service.h"
 #include "vimo/target/memory_watch.h"
 
@@ -123,7 +123,7 @@ struct ControlPaneContext {
     // The symbol look-ups; without them every symbol-bound control counts as vanished.
     PaneSymbols* symbols = nullptr;
     // The serial link; null when the program has none.
-    ControlRemoteLink* remote = nullptr;
+    remote::PaneRemoteLink* remote = nullptr;
     // The pane's event sink for watch items and the items handed to the host.
     std::shared_ptr<host::IEventSink> sink;
     ControlPaneObserver* observer = nullptr;
