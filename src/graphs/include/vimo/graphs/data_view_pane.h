@@ -1,0 +1,327 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "vimo/config/config_file.h"
+#include "vimo/graphs/chart_port.h"
+#include "vimo/graphs/graph_acquisition.h"
+#include "vimo/graphs/graph_binding.h"
+#include "vimo/graphs/graph_control.h"
+#include "vimo/host/events.h"
+#include "vimo/host/host_site.h"
+#include "vimo/host/memory_item_list.h"
+#include "vimo/host/realtime_memory.h"
+#include "vimo/remote/pane_remote_link.h"
+#include "vimo/support/message_service.h"
+#include "vimo/target/memory_watch.h"
+#include "vimo/target/symbol_catalogue.h"
+
+namespace vimo::graphs {
+
+// Messages the pane answers.
+constexpr std::uint32_t kPaneRepaint = 0x34FC;  // also: drop cached host event data
+constexpr std::uint32_t kPaneSymbolsLoaded = 0x34FD;
+constexpr std::uint32_t kPaneDebugToolChanged = 0x34FE;
+constexpr std::uint32_t kPaneTargetReset = 0x34FF;
+
+// Commands of the reset menu (ResetCommand).
+constexpr int kCommandResetAllGraphs = 16388;
+constexpr int kCommandResetEnabledGraphs = 16389;
+constexpr int kCommandResetDisabledGraphs = 16390;
+
+// The size the pane's layout was designed for (dialog units), the base of the tile scaling.
+constexpr double kDesignedWidth = 630.0;
+constexpr double kDesignedHeight = 314.0;
+
+// The displayed parts of a graph, as bits of GraphChange::fields.
+namespace shown {
+constexpr std::uint32_t kEnabled = 1u << 0;  // the check box and the enable state of frame/chart
+constexpr std::uint32_t kView = 1u << 1;     // the view mode: where the graph is, or hidden
+constexpr std::uint32_t kSource = 1u << 2;   // configured or not (the hint tool tip), titles
+constexpr std::uint32_t kScale = 1u << 3;    // the tile scaling factors of the pane
+}  // namespace shown
+
+struct GraphChange {
+    std::uint32_t number = 0;  // 1..4
+    std::uint32_t fields = 0;  // bits of shown::
+
+    friend bool operator==(const GraphChange&, const GraphChange&) = default;
+};
+
+// Told what the pane wants shown. GraphChanged comes on the thread of the operation that made
+// the change (the user-interface thread or the real-time worker), never with the pane's lock
+// held; it must not wait for another thread. The others come on the user-interface thread.
+class DataViewPaneObserver {
+  public:
+    virtual ~DataViewPaneObserver() = default;
+    virtual void GraphChanged(const GraphChange& change) = 0;
+    // 0x34FC: repaint the pane and its charts.
+    virtual void Repaint() = 0;
+    // Open the graph property sheet on the page of the chart (copies from GraphSheetCopies).
+    virtual void OpenGraphSheet(std::int32_t chartId) = 0;
+    // Open the merge sheet of the chart (its state from MergeSheetOf).
+    virtual void OpenMergeSheet(std::int32_t chartId) = 0;
+    // Pass a host message on to the open graph property pages.
+    virtual void ForwardToPages(std::uint32_t message) = 0;
+    // Show the reset menu ("Reset All Graphs", ...).
+    virtual void ShowResetMenu() = 0;
+};
+
+// The pane's hold on its observer, shared by the pane and whoever owns the observer, so that
+// either may go first (the controls' ControlPaneObserverLink pattern). Thread-safe.
+class DataViewPaneObserverLink {
+  public:
+    explicit DataViewPaneObserverLink(DataViewPaneObserver* observer) : observer_(observer) {}
+    DataViewPaneObserverLink(const DataViewPaneObserverLink&) = delete;
+    DataViewPaneObserverLink& operator=(const DataViewPaneObserverLink&) = delete;
+
+    // On the user-interface thread, never from inside a notice: stops the notices, waiting for a
+    // GraphChanged that another thread is running.
+    void Cut() {
+        std::lock_guard lock(mutex_);
+        observer_ = nullptr;
+    }
+    // From any thread: GraphChanged under the link's lock, when not cut.
+    void GraphChanged(const GraphChange& change) {
+        std::lock_guard lock(mutex_);
+        if (observer_ != nullptr) {
+            observer_->GraphChanged(change);
+        }
+    }
+    // For the notices of the user-interface thread: the observer, null once cut.
+    DataViewPaneObserver* OnUiThread() {
+        std::lock_guard lock(mutex_);
+        return observer_;
+    }
+
+  private:
+    std::mutex mutex_;
+    DataViewPaneObserver* observer_;
+};
+
+// What the pane receives at creation. The site and the objects behind the pointers must outlive
+// the pane, except the observer, which may instead cut ObserverLink() before it dies; catalogue,
+// remote, observer, charts and the callback may be absent.
+struct DataViewPaneContext {
+    std::shared_ptr<host::IHostSite> site;
+    support::MessageService* messages = nullptr;
+    // Without it no stored symbol resolves (symbol-bound graphs count as vanished).
+    target::SymbolCatalogue* catalogue = nullptr;
+    // The serial link; null when the program has none.
+    remote::PaneRemoteLink* remote = nullptr;
+    // The sink of the watch items the host reads register.
+    std::shared_ptr<host::IEventSink> sink;
+    DataViewPaneObserver* observer = nullptr;
+    // The charts; null: nothing is drawn.
+    ChartPort* charts = nullptr;
+    // Sets the process-wide "configuration modified" flag.
+    std::function<void()> setConfigModified;
+};
+
+// A configured graph as the automated event list offers it.
+struct ConfiguredGraph {
+    std::string symbolName;  // at most 31 bytes
+    std::string caption;     // "Graph 2"
+    int captionTextId = 0;
+    std::uint32_t type = 4;  // graph
+    std::uint32_t chartId = 0;
+    std::uint32_t number = 0;
+};
+
+enum class ResetWhich { All, EnabledOnly, DisabledOnly };
+
+// The merge sheet's page of one graph: its three siblings in ascending order.
+struct MergePage {
+    std::array<std::uint32_t, 3> siblings{};  // graph numbers
+    std::array<bool, 3> valid{};       // enabled, configured and not streaming: the box is enabled
+    std::array<bool, 3> checked{};     // from the merge mask
+    bool separateAxesEnabled = false;  // at least one sibling is checked
+    bool separateAxesChecked = false;
+};
+
+// The tile scaling factors (1.0 each while scaling is off).
+struct ScaleFactors {
+    double width = 1.0;
+    double height = 1.0;
+
+    friend bool operator==(const ScaleFactors&, const ScaleFactors&) = default;
+};
+
+// The "Dynamic Data View" pane without widgets: the four graphs, their acquisition over the host
+// debugger, the remote monitor or a real-time snapshot, their drawing through the ChartPort, the
+// symbol checks, resets, view modes, tile scaling, the panel-file section and the property
+// sheets' copies. It owns every state its widgets show and tells the observer what changed.
+//
+// Thread affinity: every operation runs on the user-interface thread, except FillSnapshots,
+// ClearSnapshots and RefreshAllGraphs/RefreshGraph/AcquireAllGraphs/AcquireGraph with
+// AcquisitionPath::RealtimeSnapshot, which the real-time worker calls while the user-interface
+// thread uses the pane; on that path the pane calls no host service and shows no message (a
+// notice goes to the log). One lock (mutex_) guards all graph state; it is held for the whole
+// of an operation (host transfers included) but never while a message is shown, the observer,
+// the ChartPort or a callback is called, or the panel file is read or written. Nothing throws.
+class DataViewPane {
+  public:
+    explicit DataViewPane(DataViewPaneContext context);
+    DataViewPane(const DataViewPane&) = delete;
+    DataViewPane& operator=(const DataViewPane&) = delete;
+
+    // ---- Acquisition and drawing ----
+    // Acquires all graphs, then draws every enabled, configured, non-streaming graph whose chart
+    // identifier matches chartFilter (kEveryChart: all). The number drawn.
+    int RefreshAllGraphs(AcquisitionPath path, std::int32_t chartFilter);
+    // The graph of chartId, when enabled, configured and not streaming: a merged graph acquires
+    // all graphs, another itself alone; then it is drawn. 1 when drawn, else 0.
+    int RefreshGraph(AcquisitionPath path, std::int32_t chartId);
+    // One pass over all graphs (symbol checks with messages first, except on the snapshot
+    // path): the number read. RemoteMonitor without a link, or with one that does not answer: 0.
+    int AcquireAllGraphs(AcquisitionPath path);
+    // The same for graph number when its chart identifier is chartId, without symbol checks.
+    int AcquireGraph(AcquisitionPath path, std::uint32_t number, std::int32_t chartId);
+
+    // ---- Real time ----
+    // One block per enabled, configured, non-streaming graph matching chartFilter: a standard
+    // graph its array (translated start, buffer size in bytes), a circular graph its array and
+    // its tail pointer (translated start, element size). Translates on the data memory of the
+    // host (user-interface thread) and notes the addresses for FillSnapshots.
+    std::vector<host::MemoryItem> RealtimeReadList(std::int32_t chartFilter);
+    // Any thread: the blocks of one real-time read into the snapshot buffers of the matching
+    // graphs, by the addresses the last RealtimeReadList noted. The number of graphs filled.
+    int FillSnapshots(std::int32_t chartFilter, std::span<const host::RealtimeBlock> blocks);
+    void ClearSnapshots();
+    // Looks up the debug tool's component with real-time memory access; whether it was found.
+    bool FindRealtimeComponent();
+
+    // ---- Run cycle ----
+    // Before a run and at a host reset: every enabled graph's chart is reset without data and
+    // its sample buffer cleared, except an array graph with "Persist Previous Run Session Data",
+    // which keeps its plot; a streaming graph is set up for streaming.
+    void ResetGraphData();
+    // Enabled and configured graphs.
+    int CountConfiguredGraphs() const;
+    // Runs the symbol checks of every graph (with messages: each of the three warnings at most
+    // once, changed and vanished graphs disabled). The number of graphs checked and usable.
+    int CheckSymbols(bool withMessages);
+
+    // ---- Panel files ----
+    // Loads the graph section (0xEE): tiled view, every graph reset, the records read, bindings
+    // rebuilt, symbols checked with messages, buffers sized and charts set up, view modes
+    // restored. False when the file was refused. Clears the modified marks first.
+    bool LoadGraphs(config::ConfigFile& file, const std::string& path);
+    // Saves the graph section; false when it failed. Clears the modified marks on success.
+    bool SaveGraphs(config::ConfigFile& file, const std::string& path);
+    bool IsModified() const;
+    // Appends the enabled, configured graphs while list has fewer than 32.
+    void ListConfiguredGraphs(std::vector<ConfiguredGraph>& list) const;
+
+    // ---- Messages and user actions (user-interface thread) ----
+    // 0x34FC..0x34FF; others are ignored. Each is forwarded to the open pages afterwards.
+    void OnPaneMessage(std::uint32_t message);
+    void ResetGraphs(ResetWhich which);
+    // A command of the reset menu; false for another command.
+    bool ResetCommand(int command);
+    // A right click on the pane outside the charts: the reset menu.
+    void PaneRightClick();
+    void EnableBoxClicked(std::uint32_t number, bool checked);
+    // "Configure Data Source" and "Merge Plot Data" of a chart's menu.
+    void ConfigureDataSource(std::int32_t chartId);
+    void MergePlotData(std::int32_t chartId);
+
+    // ---- View modes ----
+    void FullPageView(std::uint32_t number);
+    void HalfPageView(std::uint32_t number);
+    void TiledView();
+    // kViewTiled, kViewFullPage or kViewHalfPage for graph number; others are ignored.
+    void SetViewMode(std::uint32_t number, std::uint8_t mode);
+
+    // ---- Scaling ----
+    // "Scale Graphs (Tiled View)": while on, Resize scales the tiles; off restores 1.0.
+    void ApplyScaleGraphs(bool scale);
+    // The pane's new size (dialog units): width / designed (at least 0.12) and height / designed
+    // (at least 0.3), the height factor raised by 0.03 above 1.0 and lowered by 0.03 from 0.75
+    // up to 1.0.
+    void Resize(double width, double height);
+    ScaleFactors Scale() const;
+
+    // ---- Property sheets ----
+    // The scratch copies of the four graphs' settings, refreshed from the graphs.
+    std::vector<GraphSettings> GraphSheetCopies();
+    // After OK: each copy (matched by chart identifier) becomes its graph's settings; configured
+    // graphs get their buffers sized and charts set up.
+    void ApplyGraphSheet(const std::vector<GraphSettings>& copies);
+    MergePage MergeSheetOf(std::uint32_t number) const;
+    // After OK: mergeMask (bit 0 graph 1 ..) keeps the bits of valid siblings only; separate
+    // axes only with at least one of them. The merged chart is set up and drawn again.
+    void ApplyMergeSheet(std::uint32_t number, std::uint8_t mergeMask, bool separateAxes);
+
+    // ---- What the widgets and the CLI show (copies, taken under the lock) ----
+    // Graph number 1..4 (clamped).
+    GraphControl GraphView(std::uint32_t number) const;
+
+    // The link through which the observer of the context is told; never null.
+    std::shared_ptr<DataViewPaneObserverLink> ObserverLink() const { return observer_; }
+
+  private:
+    struct Pending;
+    struct Snapshot;
+    struct HostPass;
+
+    Snapshot Take() const;
+    void Flush(std::unique_lock<std::mutex>& lock, Pending& pending, const Snapshot& before);
+    template <typename Operation>
+    auto Operate(Operation operation);
+
+    GraphControl* FindByChart(std::int32_t chartId);
+    GraphControl* FindByNumber(std::uint32_t number);
+    bool Usable(const GraphControl& graph) const;
+    int AcquireLocked(AcquisitionPath path, Pending& pending, const GraphControl* only,
+                      bool checks);
+    void NoteNotice(const AcquisitionResult& result, const GraphControl& graph,
+                    AcquisitionPath path, Pending& pending);
+    void Draw(GraphControl& graph, Pending& pending);
+    void SetUpChart(GraphControl& graph, Pending& pending);
+    void ResetGraph(GraphControl& graph, Pending& pending);
+    void RefreshEnableState(GraphControl& graph, Pending& pending);
+    int CheckSymbolsLocked(bool withMessages, Pending& pending);
+    void EnterView(GraphControl& graph, std::uint8_t mode, Pending& pending);
+    void LeaveViews(Pending& pending);
+    void ShowMenu(const GraphControl& graph, Pending& pending);
+    void Rescale();
+    // The host services of the graphs' look-ups, from the site (user-interface thread).
+    GraphHost Host() const;
+    // Whether the runtime-watch debugger lists name with size bytes among its entries.
+    bool RuntimeWatchLists(const std::string& name, std::uint32_t size);
+
+    DataViewPaneContext context_;
+    // The host interfaces, obtained at creation (null without a site).
+    std::shared_ptr<host::IDebuggerServices> debugger_;
+    std::shared_ptr<host::IProjectServices> project_;
+    std::shared_ptr<DataViewPaneObserverLink> observer_;
+    target::MemoryWatchItems watch_;
+
+    // Guards everything below and the graphs' charts' state as the pane tells it.
+    mutable std::mutex mutex_;
+    std::array<GraphControl, kGraphCount> graphs_;
+    std::array<GraphSettings, kGraphCount> scratch_;
+    // The translated addresses the last RealtimeReadList named, per graph.
+    std::array<RealtimeAddresses, kGraphCount> translated_{};
+    // Property 2435 of each chart, saved while the chart is shown in a full or half page view.
+    std::array<std::uint32_t, kGraphCount> saved2435_{};
+    bool scaleGraphs_ = false;
+    // The pane's last size (dialog units).
+    struct PaneSize {
+        double width = kDesignedWidth;
+        double height = kDesignedHeight;
+    } size_;
+    ScaleFactors scale_;
+    // The interface object of the real-time component FindRealtimeComponent found.
+    std::shared_ptr<host::IHostObject> realtimeComponent_;
+};
+
+}  // namespace vimo::graphs
