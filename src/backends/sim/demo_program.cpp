@@ -232,7 +232,8 @@ class DemoModel final : public common::ProgramModel {
     }
 
     // Plays the table one element per pass into wave_out and the circular buffer samples[];
-    // sample_index and sample_tail name the newest element.
+    // sample_index and sample_tail name the element written next, the oldest, so that a
+    // circular graph (which plots the element its tail names first) shows them in time order.
     void Waveform(common::TargetMemory& m) const {
         const std::uint64_t phase = (m.ReadUnsigned(l_.wavePhase, kIntSize) + 1) % kWaveLength;
         m.Write(l_.wavePhase, kIntSize, phase);
@@ -240,12 +241,12 @@ class DemoModel final : public common::ProgramModel {
             m.ReadSigned(l_.waveTable + static_cast<std::uint32_t>(phase) * kIntSize, kIntSize);
         m.Write(l_.waveOut, kIntSize, static_cast<std::uint64_t>(value));
 
-        const std::uint32_t index = static_cast<std::uint32_t>(
-            (m.ReadUnsigned(l_.sampleIndex, kIntSize) + 1) % kSampleLength);
-        const std::uint32_t element = l_.samples + index * kIntSize;
-        m.Write(element, kIntSize, static_cast<std::uint64_t>(value));
-        m.Write(l_.sampleIndex, kIntSize, index);
-        m.Write(l_.sampleTail, kPointerSize, element);
+        const auto index =
+            static_cast<std::uint32_t>(m.ReadUnsigned(l_.sampleIndex, kIntSize) % kSampleLength);
+        m.Write(l_.samples + index * kIntSize, kIntSize, static_cast<std::uint64_t>(value));
+        const std::uint32_t next = (index + 1) % kSampleLength;
+        m.Write(l_.sampleIndex, kIntSize, next);
+        m.Write(l_.sampleTail, kPointerSize, l_.samples + next * kIntSize);
     }
 
     // Two axes bouncing between +-10000; telemetry copies axis 0.

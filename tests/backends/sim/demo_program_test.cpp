@@ -52,13 +52,16 @@ TEST_F(DemoProgram, TheWaveformTableFollowsAmplitudeAndFrequency) {
     }
 }
 
-TEST_F(DemoProgram, TheCircularBufferKeepsItsIndexAndPointerTailOnTheNewestSample) {
+TEST_F(DemoProgram, TheCircularBufferKeepsItsIndexAndPointerTailOnTheOldestSample) {
     f.Step(200);
     const auto index = f.ReadSigned("sample_index");
     EXPECT_EQ(index, 200 % 128);
     const auto samples = f.Find("samples");
     EXPECT_EQ(static_cast<std::uint32_t>(f.ReadSigned("sample_tail")) & 0xFFFF,
               samples.address + 2 * index);
+    // The element before the tail is the newest sample; the tail names the next to be written.
+    EXPECT_EQ(f.ReadSigned("samples[" + std::to_string(index - 1) + "]"), f.ReadSigned("wave_out"));
+    f.Step(1);
     EXPECT_EQ(f.ReadSigned("samples[" + std::to_string(index) + "]"), f.ReadSigned("wave_out"));
 }
 
