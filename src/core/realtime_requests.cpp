@@ -163,7 +163,10 @@ void RealtimeRequests::StartRequest(int kind) {
                                    ? static_cast<PaneOperations*>(panes_.control.get())
                                    : panes_.input.get();
         std::vector<host::MemoryItem> items;
-        if (pane != nullptr) {
+        if (kind == kRequestGraphs && pane != nullptr) {
+            // A single-graph request reads that graph's blocks only.
+            items = panes_.view->RealtimeReadList(graph_);
+        } else if (pane != nullptr) {
             items = pane->RealtimeReadList();
         }
         if (!items.empty()) {
@@ -223,7 +226,7 @@ void RealtimeRequests::OnBlocks(const Step& step, std::vector<host::RealtimeBloc
         switch (step.kind) {
             case kRequestGraphs:
                 if (panes.view != nullptr) {
-                    panes.view->FillSnapshots(blocks);
+                    panes.view->FillSnapshots(step.single ? step.graph : kAllGraphs, blocks);
                     if (step.single) {
                         panes.view->RefreshGraph(GraphSource::kRealtimeSnapshot, step.graph);
                     } else {

@@ -1,6 +1,8 @@
 #include "vimo/core/standard_panes.h"
 
+#include "vimo/core/remote_link_port.h"
 #include "vimo/host/events.h"
+#include "vimo/remote/pane_remote_link.h"
 
 namespace vimo::core {
 namespace {
@@ -14,6 +16,23 @@ class QuietEventSink final : public host::IEventSink {
         return support::S_OK;
     }
 };
+
+// The charts of a program without a screen: the graphs are read and decoded, nothing is drawn.
+class NoCharts final : public graphs::ChartPort {
+  public:
+    void ShowTitles(std::int32_t, const graphs::ChartTitles&) override {}
+    void ShowMenuState(std::int32_t, const graphs::ChartMenuState&) override {}
+    void ShowYAxis(std::int32_t, const graphs::ChartYAxis&) override {}
+    void ShowSeries(std::int32_t, const graphs::ChartSeries&) override {}
+    void StartStreaming(std::int32_t, const graphs::ChartStreaming&) override {}
+    void AppendValues(std::int32_t, std::span<const double>) override {}
+    void Clear(std::int32_t) override {}
+};
+
+NoCharts& NoChartPort() {
+    static NoCharts charts;
+    return charts;
+}
 
 std::shared_ptr<host::IDebuggerServices> DebuggerOf(const PaneContext& context) {
     return context.site ? context.site->GetDebuggerServices() : nullptr;
@@ -61,9 +80,82 @@ void ControlPaneAdapter::Reset(ResetScope scope) {
     }
 }
 
+graphs::DataViewPaneContext ViewPaneAdapter::PaneContextFor(
+    const PaneContext& context, target::SymbolCatalogue* catalogue, graphs::ChartPort* charts,
+    graphs::DataViewPaneObserver* observer, std::shared_ptr<host::IEventSink> sink) {
+    graphs::DataViewPaneContext paneContext;
+    paneContext.site = context.site;
+    paneContext.messages = context.messages;
+    paneContext.catalogue = catalogue;
+    paneContext.remote = dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+    paneContext.sink = std::move(sink);
+    paneContext.observer = observer;
+    paneContext.charts = charts != nullptr ? charts : &NoChartPort();
+    paneContext.setConfigModified = context.setConfigModified;
+    return paneContext;
+}
+
+ViewPaneAdapter::ViewPaneAdapter(const PaneContext& context, graphs::ChartPort* charts,
+                                 graphs::DataViewPaneObserver* observer,
+                                 std::shared_ptr<host::IEventSink> sink)
+    : catalogue_(DebuggerOf(context), ProjectOf(context)),
+      sink_(sink ? std::move(sink) : std::make_shared<QuietEventSink>()),
+      pane_(PaneContextFor(context, &catalogue_, charts, observer, sink_)) {}
+
+graphs::AcquisitionPath ViewPaneAdapter::PathOf(GraphSource source) {
+    switch (source) {
+        case GraphSource::kRealtimeSnapshot:
+            return graphs::AcquisitionPath::RealtimeSnapshot;
+        case GraphSource::kRemoteMonitor:
+            return graphs::AcquisitionPath::RemoteMonitor;
+        case GraphSource::kHostMemory:
+            break;
+    }
+    return graphs::AcquisitionPath::HostMemory;
+}
+
+void ViewPaneAdapter::OnPaneMessage(std::uint32_t message) {
+    switch (message) {
+        case kPaneMessageAfterFileDialog:
+            pane_.OnPaneMessage(graphs::kPaneRepaint);
+            break;
+        case kPaneMessageLoaded:
+            pane_.OnPaneMessage(graphs::kPaneSymbolsLoaded);
+            break;
+        case kPaneMessageDebugToolChanged:
+            pane_.OnPaneMessage(graphs::kPaneDebugToolChanged);
+            break;
+        case kPaneMessageReset:
+            pane_.OnPaneMessage(graphs::kPaneTargetReset);
+            break;
+        default:
+            // The resize carries the pane's size, which only its widget knows (Resize).
+            break;
+    }
+}
+
+void ViewPaneAdapter::Reset(ResetScope scope) {
+    switch (scope) {
+        case ResetScope::kAll:
+            pane_.ResetGraphs(graphs::ResetWhich::All);
+            break;
+        case ResetScope::kEnabledOnly:
+            pane_.ResetGraphs(graphs::ResetWhich::EnabledOnly);
+            break;
+        case ResetScope::kDisabledOnly:
+            pane_.ResetGraphs(graphs::ResetWhich::DisabledOnly);
+            break;
+    }
+}
+
 std::shared_ptr<ControlPaneOperations> StandardPaneFactory::CreateControlPane(
     const PaneContext& context) {
     return std::make_shared<ControlPaneAdapter>(context, observer_);
+}
+
+std::shared_ptr<ViewPaneOperations> StandardPaneFactory::CreateViewPane(
+    const PaneContext& context) {
+    return std::make_shared<ViewPaneAdapter>(context, charts_);
 }
 
 }  // namespace vimo::core

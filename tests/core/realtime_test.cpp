@@ -85,6 +85,21 @@ TEST_F(RealtimeTest, ASingleGraphRequestDrawsThatGraphSignalsItsEventAndEndsTheC
     EXPECT_EQ(host.realtime->Requests().size(), 1u);
 }
 
+TEST_F(RealtimeTest, ASingleGraphRequestAsksOnlyThatGraphsBlocks) {
+    StartRunning();
+    View().script.realtimeReads = {{0x100, 8}, {0x200, 4}};
+    View().script.graphReads[10001] = {{0x200, 4}};
+    tool->Realtime().ReadGraph(10001);
+    ASSERT_EQ(host.realtime->Requests().size(), 1u);
+    EXPECT_EQ(host.realtime->Requests()[0].addresses, std::vector<std::uint32_t>{0x200});
+    EXPECT_EQ(PaneLog().Matching("view.RealtimeReadList"),
+              std::vector<std::string>{"view.RealtimeReadList(10001)"});
+    CompleteAndHandBack(0, 0x50);
+    // The snapshots are filled for that graph alone.
+    EXPECT_TRUE(PaneLog().Contains("view.FillSnapshots@10001(0x200:4)"));
+    EXPECT_TRUE(PaneLog().Contains("view.RefreshGraph(snapshot,10001)"));
+}
+
 // A waiter on the event must not sit out its time-out when the request ends without a drawing.
 TEST_F(RealtimeTest, ASingleGraphRequestThatEndsWithoutDrawingStillSignalsItsEvent) {
     StartRunning();

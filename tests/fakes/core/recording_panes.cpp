@@ -223,8 +223,19 @@ void RecordingViewPane::RefreshAllGraphs(core::GraphSource source, int chartId) 
 void RecordingViewPane::RefreshGraph(core::GraphSource source, int chartId) {
     Record(std::string("RefreshGraph(") + SourceName(source) + "," + std::to_string(chartId) + ")");
 }
-void RecordingViewPane::FillSnapshots(std::span<const host::RealtimeBlock> blocks) {
-    Record("FillSnapshots" + Blocks(blocks));
+std::vector<host::MemoryItem> RecordingViewPane::RealtimeReadList(int chartId) {
+    if (chartId == core::kAllGraphs) {
+        Record("RealtimeReadList");
+        return script.realtimeReads;
+    }
+    Record("RealtimeReadList(" + std::to_string(chartId) + ")");
+    const auto graph = script.graphReads.find(chartId);
+    return graph != script.graphReads.end() ? graph->second : script.realtimeReads;
+}
+void RecordingViewPane::FillSnapshots(int chartId, std::span<const host::RealtimeBlock> blocks) {
+    Record("FillSnapshots" +
+           (chartId == core::kAllGraphs ? std::string() : "@" + std::to_string(chartId)) +
+           Blocks(blocks));
     Record(Bytes(blocks));
 }
 void RecordingViewPane::OnWatchUpdate(std::shared_ptr<host::IMemoryItems>) {

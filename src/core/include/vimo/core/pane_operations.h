@@ -109,8 +109,14 @@ class ViewPaneOperations : public PaneOperations {
     // RefreshAllGraphs and RefreshGraph with kRealtimeSnapshot run on the real-time worker.
     virtual void RefreshAllGraphs(GraphSource source, int chartId) = 0;
     virtual void RefreshGraph(GraphSource source, int chartId) = 0;
-    // Called on the real-time worker thread.
-    virtual void FillSnapshots(std::span<const host::RealtimeBlock> blocks) = 0;
+    // The blocks of the graphs a real-time read of chartId (kAllGraphs: every graph) fetches;
+    // RealtimeReadList() is that of every graph.
+    virtual std::vector<host::MemoryItem> RealtimeReadList(int chartId) = 0;
+    std::vector<host::MemoryItem> RealtimeReadList() override {
+        return RealtimeReadList(kAllGraphs);
+    }
+    // Called on the real-time worker thread with the blocks of a read of chartId.
+    virtual void FillSnapshots(int chartId, std::span<const host::RealtimeBlock> blocks) = 0;
     // Memory-change events of the runtime-watch debugger and of the simulator; may come on the
     // host's event thread.
     virtual void OnWatchUpdate(std::shared_ptr<host::IMemoryItems> items) = 0;

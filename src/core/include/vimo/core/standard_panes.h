@@ -5,6 +5,8 @@
 #include "vimo/controls/catalogue_symbols.h"
 #include "vimo/controls/control_pane.h"
 #include "vimo/core/pane_operations.h"
+#include "vimo/graphs/chart_port.h"
+#include "vimo/graphs/data_view_pane.h"
 #include "vimo/target/symbol_catalogue.h"
 
 namespace vimo::core {
@@ -61,25 +63,93 @@ class ControlPaneAdapter : public ControlPaneOperations {
     controls::ControlPane pane_;
 };
 
-// The panes this program has: the control pane. The input and view panes are not built yet,
-// so the factory makes none (every step of the plug-in object passes over a missing pane).
+// The "Dynamic Data View" pane model as the plug-in object uses it, with the symbol catalogue
+// its graphs look their variables up in. Thread affinity as the pane's (the snapshot path runs
+// on the real-time worker).
+class ViewPaneAdapter : public ViewPaneOperations {
+  public:
+    // charts (null: a port that draws nothing) and observer (may be null) must outlive the pane,
+    // or the observer cuts Pane().ObserverLink() before it dies; sink receives the events of the
+    // pane's watch items (null: a sink that passes over them). The context's remote link serves
+    // the graphs when it is also a remote::PaneRemoteLink.
+    explicit ViewPaneAdapter(const PaneContext& context, graphs::ChartPort* charts = nullptr,
+                             graphs::DataViewPaneObserver* observer = nullptr,
+                             std::shared_ptr<host::IEventSink> sink = nullptr);
+
+    graphs::DataViewPane& Pane() { return pane_; }
+    target::SymbolCatalogue& Catalogue() { return catalogue_; }
+
+    void OnPaneMessage(std::uint32_t message) override;
+    void Reset(ResetScope scope) override;
+    bool IsModified() override { return pane_.IsModified(); }
+    bool SavePane(config::ConfigFile& file, const std::string& path) override {
+        return pane_.SaveGraphs(file, path);
+    }
+    bool LoadPane(config::ConfigFile& file, const std::string& path) override {
+        return pane_.LoadGraphs(file, path);
+    }
+    std::vector<host::MemoryItem> RealtimeReadList(int chartId) override {
+        return pane_.RealtimeReadList(chartId);
+    }
+    using ViewPaneOperations::RealtimeReadList;
+
+    void ResetGraphData() override { pane_.ResetGraphData(); }
+    // Streaming capture and the watch graphs come with the capture queue; until then a run
+    // streams nothing.
+    void StartCapture() override {}
+    void StopCapture() override {}
+    void PrepareWatchGraphs() override {}
+    void ReleaseWatchGraphs() override {}
+    int ConfiguredGraphCount() override { return pane_.CountConfiguredGraphs(); }
+    bool FindRealtimeComponent() override { return pane_.FindRealtimeComponent(); }
+    void RefreshAllGraphs(GraphSource source, int chartId) override {
+        pane_.RefreshAllGraphs(PathOf(source), chartId);
+    }
+    void RefreshGraph(GraphSource source, int chartId) override {
+        pane_.RefreshGraph(PathOf(source), chartId);
+    }
+    void FillSnapshots(int chartId, std::span<const host::RealtimeBlock> blocks) override {
+        pane_.FillSnapshots(chartId, blocks);
+    }
+    // The streaming graphs' updates come with the capture queue.
+    void OnWatchUpdate(std::shared_ptr<host::IMemoryItems>) override {}
+    void OnSimulatorUpdate(std::shared_ptr<host::IMemoryItems>) override {}
+    void ApplyScaleGraphs(bool scale) override { pane_.ApplyScaleGraphs(scale); }
+
+    static graphs::AcquisitionPath PathOf(GraphSource source);
+
+  private:
+    static graphs::DataViewPaneContext PaneContextFor(const PaneContext& context,
+                                                      target::SymbolCatalogue* catalogue,
+                                                      graphs::ChartPort* charts,
+                                                      graphs::DataViewPaneObserver* observer,
+                                                      std::shared_ptr<host::IEventSink> sink);
+
+    target::SymbolCatalogue catalogue_;
+    std::shared_ptr<host::IEventSink> sink_;
+    graphs::DataViewPane pane_;
+};
+
+// The panes this program has: the control pane and the view pane. The input pane is not built
+// yet, so the factory makes none (every step of the plug-in object passes over a missing pane).
 class StandardPaneFactory final : public PaneFactory {
   public:
     // observer (may be null) is handed to every control pane made; it must outlive the panes (it
-    // cannot cut their links, which it never sees).
-    explicit StandardPaneFactory(controls::ControlPaneObserver* observer = nullptr)
-        : observer_(observer) {}
+    // cannot cut their links, which it never sees). charts (null: a port that draws nothing)
+    // draws the view panes' graphs and must outlive them.
+    explicit StandardPaneFactory(controls::ControlPaneObserver* observer = nullptr,
+                                 graphs::ChartPort* charts = nullptr)
+        : observer_(observer), charts_(charts) {}
 
     std::shared_ptr<ControlPaneOperations> CreateControlPane(const PaneContext& context) override;
     std::shared_ptr<InputPaneOperations> CreateInputPane(const PaneContext&) override {
         return nullptr;
     }
-    std::shared_ptr<ViewPaneOperations> CreateViewPane(const PaneContext&) override {
-        return nullptr;
-    }
+    std::shared_ptr<ViewPaneOperations> CreateViewPane(const PaneContext& context) override;
 
   private:
     controls::ControlPaneObserver* observer_;
+    graphs::ChartPort* charts_;
 };
 
 }  // namespace vimo::core

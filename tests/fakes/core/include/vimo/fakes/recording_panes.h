@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,9 @@ struct PaneScript {
     bool saveResult = true;
     bool loadResult = true;
     std::vector<host::MemoryItem> realtimeReads;
+    // The view pane's blocks of one graph, by chart identifier; a graph not named reads
+    // realtimeReads.
+    std::map<int, std::vector<host::MemoryItem>> graphReads;
 };
 
 // A pane of the plug-in object for tests: records every operation; its save and load go
@@ -114,7 +118,11 @@ class RecordingViewPane : public RecordingPane<core::ViewPaneOperations> {
     bool FindRealtimeComponent() override;
     void RefreshAllGraphs(core::GraphSource source, int chartId) override;
     void RefreshGraph(core::GraphSource source, int chartId) override;
-    void FillSnapshots(std::span<const host::RealtimeBlock> blocks) override;
+    using RecordingPane::RealtimeReadList;
+    // Recorded as "RealtimeReadList" for every graph, "RealtimeReadList(ID)" for one.
+    std::vector<host::MemoryItem> RealtimeReadList(int chartId) override;
+    // Recorded as "FillSnapshots(blocks)" for every graph, "FillSnapshots@ID(blocks)" for one.
+    void FillSnapshots(int chartId, std::span<const host::RealtimeBlock> blocks) override;
     void OnWatchUpdate(std::shared_ptr<host::IMemoryItems> items) override;
     void OnSimulatorUpdate(std::shared_ptr<host::IMemoryItems> items) override;
     void ApplyScaleGraphs(bool scale) override;
