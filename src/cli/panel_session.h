@@ -16,6 +16,7 @@ struct SessionOptions {
     long long runMs = 100;
     bool refresh = false;
     bool dumpControls = false;
+    bool dumpGraphs = false;
     std::string save;  // where the panel is saved after the session; empty: not saved
     std::optional<support::MessageAnswer> answer;
 };
@@ -31,6 +32,12 @@ inline constexpr OptionSpec kRefreshOption =
          "target instead of those written to it");
 inline constexpr OptionSpec kDumpControlsOption =
     Flag("dump-controls", "after each control's line, print its settings record as JSON");
+inline constexpr OptionSpec kDumpGraphsOption =
+    Flag("dump-graphs",
+         "after the controls, print each enabled, configured graph as read at the halt (or the "
+         "refresh): 'graph N<TAB>VARIABLE<TAB>COUNT points', then its values on one line, "
+         "oldest first for a circular buffer; 'not read' instead of the points when its read "
+         "failed");
 inline constexpr OptionSpec kAnswerOption =
     Valued("answer", Takes::kValue, "ANSWER",
            "answer every question the tool asks with ANSWER: ok, yes, no or cancel. Without it "
@@ -49,8 +56,8 @@ std::optional<std::string> ReadSessionOptions(const Arguments& args, std::string
 std::optional<std::string> CheckSessionFiles(const SessionOptions& options);
 
 // Loads the panel into the tool in the rig's host, presses Run, lets the time pass, presses
-// Halt (and Refresh) and prints each configured control, one line each; saves the panel when
-// asked. Messages name command. Returns the exit status (0, or 1 reported on stderr).
+// Halt (and Refresh) and prints each configured control, one line each (and the graphs when
+// asked); saves the panel when asked. Messages name command. Returns the exit status (0, or 1 reported on stderr).
 int RunPanelSession(TargetRig& rig, std::string_view command, const SessionOptions& options);
 
 }  // namespace vimo::cli

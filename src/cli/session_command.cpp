@@ -1,6 +1,7 @@
 // vimo-cli sim session: a panel file in the plug-in object on the simulated target, run, halted
 // and (optionally) refreshed as the toolbar would, and saved again, without a display.
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "vimo/core/component_entry.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
+#include "vimo/graphs/graph_decoders.h"
 #include "vimo/records/record_json.h"
 #include "vimo/records/record_layout.h"
 #include "vimo/support/stepped_scheduler.h"
@@ -54,7 +56,8 @@ class NoFileDialogs final : public support::FileDialogService {
 };
 
 constexpr OptionSpec kSessionOptions[] = {
-    kRunMsOption, kRefreshOption, kDumpControlsOption, kAnswerOption, kSaveOption,
+    kRunMsOption, kRefreshOption,  kDumpControlsOption,
+    kDumpGraphsOption, kAnswerOption, kSaveOption,
 };
 
 constexpr OperandSpec kOperands[] = {
@@ -73,6 +76,7 @@ std::optional<std::string> ReadSessionOptions(const Arguments& args, std::string
     }
     options.refresh = args.Has("refresh");
     options.dumpControls = args.Has("dump-controls");
+    options.dumpGraphs = args.Has("dump-graphs");
     options.save = args.Value("save").value_or("");
     if (args.Has("save") && options.save.empty()) {
         return "--save: the file name is empty";
@@ -211,6 +215,50 @@ void PrintControls(core::CQUORIXUI& tool, bool dump) {
     }
 }
 
+// A plotted value: integers without decimals, others with up to six significant digits.
+std::string PointText(double value) {
+    char text[32];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+    } else {
+        std::snprintf(text, sizeof text, "%.6g", value);
+    }
+    return text;
+}
+
+void PrintGraphs(core::CQUORIXUI& tool) {
+    auto* adapter = dynamic_cast<core::ViewPaneAdapter*>(tool.Panes().view.get());
+    if (adapter == nullptr) {
+        return;
+    }
+    for (std::uint32_t n = 1; n <= graphs::kGraphCount; ++n) {
+        const graphs::GraphControl graph = adapter->Pane().GraphView(n);
+        const graphs::GraphSettings& s = graph.settings;
+        if (s.enabled == 0 || !graphs::IsConfigured(s)) {
+            continue;
+        }
+        const std::string variable =
+            s.Circular()
+                ? VariableOf(s.circular.symbolName, s.circular.addressText,
+                             s.circular.absoluteAddress) +
+                      ", tail " +
+                      VariableOf(s.circular.tailSymbolName, s.circular.tailAddressText,
+                                 s.circular.tailAbsoluteAddress)
+                : VariableOf(s.symbolName, s.addressText, s.absoluteAddress);
+        if (!graph.plot.dataValid) {
+            std::printf("graph %u\t%s\tnot read\n", n, variable.c_str());
+            continue;
+        }
+        const std::vector<double> values = graphs::DecodeSamples(graph);
+        std::printf("graph %u\t%s\t%zu points\n", n, variable.c_str(), values.size());
+        std::string line;
+        for (const double value : values) {
+            line += (line.empty() ? "" : " ") + PointText(value);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> CheckSessionFiles(const SessionOptions& options) {
@@ -243,6 +291,9 @@ int RunPanelSession(TargetRig& target, std::string_view command, const SessionOp
         rig.Command(core::kButtonRefresh);
     }
     PrintControls(rig.Tool(), options.dumpControls);
+    if (options.dumpGraphs) {
+        PrintGraphs(rig.Tool());
+    }
     // The whole panel, as the desktop program's Save As writes it.
     if (!options.save.empty() && !rig.Tool().SaveConfiguration(options.save)) {
         return Fail(command, "the panel was not saved to " + options.save);
@@ -277,7 +328,8 @@ const CommandSpec kSimSessionCommand = {
         "Load PANEL.vimo into the tool on the simulated program, press Run, let the simulated "
         "time pass, press Halt (and Refresh with --refresh) and print each configured control, "
         "one line each: 'slider N<TAB>VARIABLE<TAB>VALUE' or 'boolean N<TAB>VARIABLE<TAB>BUTTON "
-        "VALUE'. The tool's messages go to standard error under their caption.",
+        "VALUE'; with --dump-graphs each graph's points follow. The tool's messages go to "
+        "standard error under their caption.",
     .operands = kOperands,
     .options = kSessionOptions,
     .notes = {},

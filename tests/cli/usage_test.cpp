@@ -75,6 +75,7 @@ TEST(CliUsage, EveryCommandsHelpExplainsEachOfItsOptions) {
         {"sim session",
          {"Usage: vimo-cli sim session ", "\n  PANEL.vimo ", "\n      --run-ms N ",
           "from 0 to 3600000", "\n      --refresh ", "\n      --dump-controls ",
+          "\n      --dump-graphs ", "oldest first for a circular buffer",
           "\n      --answer ANSWER ", "ok, yes, no or cancel", "\n      --save OUT.vimo "}},
         {"gdb",
          {"Usage: vimo-cli gdb TARGET ",
