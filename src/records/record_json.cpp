@@ -1,6 +1,8 @@
 #include "vimo/records/record_json.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <set>
 
 #include "vimo/support/hex_digit.h"
@@ -36,6 +38,9 @@ class ToJsonVisitor final : public FieldVisitor {
         out_[name] = WithIntegerType(width, isSigned, [&](auto zero) {
             return Json(reader_.Get<decltype(zero)>(base_ + offset));
         });
+    }
+    void Float64(const char* name, std::size_t offset) override {
+        out_[name] = Float64ToJson(reader_.GetDouble(base_ + offset));
     }
     void Bytes(const char* name, std::size_t offset, std::size_t size) override {
         out_[name] = HexLines(reader_.Bytes(base_ + offset, size));
@@ -79,6 +84,16 @@ class FromJsonVisitor final : public FieldVisitor {
             }
             return 0;
         });
+    }
+    void Float64(const char* name, std::size_t offset) override {
+        const Json* given = Take(name);
+        if (!given) {
+            return;
+        }
+        double number = 0.0;
+        if (Keep(Float64FromJson(*given, number, Where(name)))) {
+            writer_.PutDouble(base_ + offset, number);
+        }
     }
     void Bytes(const char* name, std::size_t offset, std::size_t size) override {
         const Json* given = Take(name);
@@ -185,6 +200,37 @@ Json RecordCodec::ToJson(std::span<const std::uint8_t> record) const {
 Status RecordCodec::FromJson(const Json& fields, std::span<std::uint8_t> record) const {
     return LayoutBytesFromJson(
         fields, record, [this](FieldVisitor& visitor) { Walk(visitor); }, std::string(Name()));
+}
+
+Json Float64ToJson(double value) {
+    if (std::isfinite(value)) {
+        return value;
+    }
+    std::array<std::uint8_t, sizeof(double)> bytes{};
+    ByteWriter(bytes).PutDouble(0, value);
+    return Json{{"hex", HexLines(bytes)}};
+}
+
+Status Float64FromJson(const Json& value, double& out, const std::string& what) {
+    if (value.is_number()) {
+        const auto number = value.get<double>();
+        if (!std::isfinite(number)) {
+            return Error{ErrorCode::kOutOfRange,
+                         what + ": " + std::to_string(number) + " is not finite"};
+        }
+        out = number;
+        return {};
+    }
+    if (value.is_object() && value.size() == 1 && value.contains("hex")) {
+        std::array<std::uint8_t, sizeof(double)> bytes{};
+        if (Status status = ParseHexLines(value["hex"], bytes, what); !status.ok()) {
+            return status;
+        }
+        out = ByteReader(bytes).GetDouble(0);
+        return {};
+    }
+    return Error{ErrorCode::kWrongType,
+                 what + ": expected a number or {\"hex\": ...}, got " + value.dump()};
 }
 
 Json HexLines(std::span<const std::uint8_t> bytes) {

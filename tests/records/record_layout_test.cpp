@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@ namespace {
 
 // A small record with every kind of field, laid out by hand:
 // 0 u16 number, 2 i8 delta, 3 char[6] name, 9 u8[3] spare, 12 two items of 5 bytes
-// (0 u8 flag, 1 i32 value).
+// (0 u8 flag, 1 i32 value), 22 f64 level.
 struct Item {
     std::uint8_t flag = 7;
     std::int32_t value = -1;
@@ -30,15 +32,16 @@ struct Item {
 
 struct Sample {
     static constexpr std::uint32_t kKind = 42;
-    static constexpr std::size_t kSize = 22;
+    static constexpr std::size_t kSize = 30;
     static constexpr const char* kName = "Sample";
-    static constexpr std::array<std::size_t, 2> kPieces{12, 10};
+    static constexpr std::array<std::size_t, 2> kPieces{12, 18};
 
     std::uint16_t number = 0x1234;
     std::int8_t delta = 0;
     std::string name;
     std::array<std::uint8_t, 3> spare{};
     std::array<Item, 2> items{};
+    double level = -9999.0;
 
     static Sample Defaults(std::uint32_t key) {
         Sample s;
@@ -54,6 +57,7 @@ struct Sample {
         layout.Field("spare", 9, r.spare);
         layout.Array("items", 12, 5, r.items,
                      [](auto& itemLayout, auto& item) { Item::DescribeLayout(itemLayout, item); });
+        layout.Field("level", 22, r.level);
     }
     bool operator==(const Sample&) const = default;
 };
@@ -65,16 +69,24 @@ TEST(RecordLayout, EncodesEveryFieldAtItsOffset) {
     s.name = "abc";
     s.spare = {1, 2, 3};
     s.items[1] = {9, 0x01020304};
+    s.level = 0.5;
     const std::vector<std::uint8_t> expected = {
         0xEF, 0xBE, 0xFD, 'a',  'b',  'c', 0,    0,    0,    1,
-        2,    3,                                                     // number, delta, name, spare
-        7,    0xFF, 0xFF, 0xFF, 0xFF, 9,   0x04, 0x03, 0x02, 0x01};  // items[0], items[1]
+        2,    3,                                                    // number, delta, name, spare
+        7,    0xFF, 0xFF, 0xFF, 0xFF, 9,   0x04, 0x03, 0x02, 0x01,  // items[0], items[1]
+        0,    0,    0,    0,    0,    0,   0xE0, 0x3F};             // level
     EXPECT_EQ(EncodeRecord(s), expected);
 
     Sample back;
     ASSERT_TRUE(DecodeRecord(expected, back));
     EXPECT_EQ(back, s);
-    EXPECT_FALSE(DecodeRecord(std::span(expected).first(21), back));
+    EXPECT_FALSE(DecodeRecord(std::span(expected).first(29), back));
+
+    // A layout over bytes too short for the double reads it as zero.
+    Sample cut;
+    DecodeLayout(std::span(expected).first(25), cut);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(cut.level), 0u);
+    EXPECT_EQ(cut.items[1], s.items[1]);
 }
 
 TEST(RecordLayout, FieldListTilesTheRecord) {
@@ -85,7 +97,9 @@ TEST(RecordLayout, FieldListTilesTheRecord) {
         next = f.offset + f.width;
     }
     EXPECT_EQ(next, Sample::kSize);
-    EXPECT_EQ(fields.back().name, "items[1].value");
+    EXPECT_EQ(fields[fields.size() - 2].name, "items[1].value");
+    EXPECT_EQ(fields.back().name, "level");
+    EXPECT_EQ(fields.back().width, 8u);
 }
 
 TEST(RecordLayout, JsonShowsNamedFieldsAndRoundTripsEveryByte) {
@@ -98,6 +112,8 @@ TEST(RecordLayout, JsonShowsNamedFieldsAndRoundTripsEveryByte) {
     EXPECT_EQ(json["name"], Json({{"hex", {"00000078"}}}));
     EXPECT_EQ(json["spare"], Json::array());
     EXPECT_EQ(json["items"][1]["value"], -1);
+    EXPECT_TRUE(json["level"].is_number_float());
+    EXPECT_EQ(json["level"], -9999.0);
 
     std::vector<std::uint8_t> rebuilt(Sample::kSize);
     ASSERT_TRUE(codec.FromJson(json, rebuilt).ok());
@@ -107,14 +123,49 @@ TEST(RecordLayout, JsonShowsNamedFieldsAndRoundTripsEveryByte) {
 TEST(RecordLayout, JsonOverlaysOnlyTheFieldsGiven) {
     const LayoutCodec<Sample> codec;
     std::vector<std::uint8_t> bytes = codec.Defaults(2);
-    const Json fields = {{"name", "hi"}, {"items", Json::array({{{"value", 300}}})}};
+    const Json fields = {{"name", "hi"}, {"items", Json::array({{{"value", 300}}})}, {"level", 2}};
     ASSERT_TRUE(codec.FromJson(fields, bytes).ok());
     Sample s;
     ASSERT_TRUE(DecodeRecord(bytes, s));
     Sample expected = Sample::Defaults(2);
     expected.name = "hi";
     expected.items[0].value = 300;
+    expected.level = 2.0;  // a whole number is a double too
     EXPECT_EQ(s, expected);
+}
+
+TEST(RecordLayout, DoublesKeepEveryBitThroughTheJsonText) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        bool isNumber;  // JSON has no number for NaN and the infinities
+    };
+    const Case cases[] = {
+        {-9999.0, true},
+        {0.5, true},
+        {1e300, true},
+        {-0.0, true},
+        {5e-324, true},
+        {0.1, true},
+        {kInfinity, false},
+        {-kInfinity, false},
+        {std::bit_cast<double>(0x7FF8000000000123ull), false},  // NaN with a payload
+        {std::bit_cast<double>(0xFFF0000000000001ull), false},  // signalling, negative
+    };
+    const LayoutCodec<Sample> codec;
+    for (const Case& c : cases) {
+        Sample s;
+        s.level = c.value;
+        const std::vector<std::uint8_t> bytes = EncodeRecord(s);
+        const Json json = codec.ToJson(bytes);
+        EXPECT_EQ(json["level"].is_number(), c.isNumber) << json["level"].dump();
+        // Through the text, as a dump and a later pack see it.
+        const Json reread = Json::parse(json.dump(), nullptr, false);
+        ASSERT_FALSE(reread.is_discarded()) << json.dump();
+        std::vector<std::uint8_t> rebuilt(Sample::kSize);
+        ASSERT_TRUE(codec.FromJson(reread, rebuilt).ok()) << json.dump();
+        EXPECT_EQ(rebuilt, bytes) << json["level"].dump();
+    }
 }
 
 TEST(RecordLayout, JsonErrorsNameTheField) {
@@ -130,6 +181,15 @@ TEST(RecordLayout, JsonErrorsNameTheField) {
         {{{"number", 1.5}}, ErrorCode::kWrongType, "Sample.number"},
         {{{"number", "12"}}, ErrorCode::kWrongType, "Sample.number"},
         {{{"name", "abcdef"}}, ErrorCode::kTextTooLong, "Sample.name"},
+        {{{"level", nullptr}}, ErrorCode::kWrongType, "Sample.level"},
+        {{{"level", "0.5"}}, ErrorCode::kWrongType, "Sample.level"},
+        {{{"level", true}}, ErrorCode::kWrongType, "Sample.level"},
+        {{{"level", {0.5}}}, ErrorCode::kWrongType, "Sample.level"},
+        {{{"level", {{"hex", "00"}, {"more", 1}}}}, ErrorCode::kWrongType, "Sample.level"},
+        {{{"level", {{"hex", "000000000000f87f00"}}}}, ErrorCode::kBadHex, "Sample.level"},
+        {{{"level", std::numeric_limits<double>::infinity()}},
+         ErrorCode::kOutOfRange,
+         "Sample.level"},
         {{{"spare", {"01020304"}}}, ErrorCode::kBadHex, "Sample.spare"},
         {{{"spare", {"0g"}}}, ErrorCode::kBadHex, "Sample.spare"},
         {{{"numbr", 1}}, ErrorCode::kUnknownField, "numbr"},

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,9 +11,12 @@
 
 namespace vimo::records {
 
+// The panel file stores doubles as IEEE 754 binary64, bit for bit.
+static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8);
+
 // Reads little-endian values at byte offsets of a borrowed buffer. Every read is bounds-checked:
-// a value that would reach past the end reads as 0 and clears ok(), so a damaged or short buffer
-// can never be read out of bounds. Not thread-safe; the buffer must outlive the reader.
+// a value that would reach past the end reads as 0 (0.0) and clears ok(), so a damaged or short
+// buffer can never be read out of bounds. Not thread-safe; the buffer must outlive the reader.
 class ByteReader {
   public:
     explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -26,6 +31,12 @@ class ByteReader {
             value |= static_cast<std::uint64_t>(bytes_[offset + i]) << (8 * i);
         }
         return static_cast<T>(value);
+    }
+
+    // An IEEE 754 binary64 stored as the little-endian bytes of its bit pattern; any pattern
+    // (NaN payloads, -0.0) comes back as stored.
+    double GetDouble(std::size_t offset) {
+        return std::bit_cast<double>(Get<std::uint64_t>(offset));
     }
 
     // The width bytes at offset; empty (and ok() cleared) when they do not fit.
@@ -61,6 +72,11 @@ class ByteWriter {
         for (std::size_t i = 0; i < sizeof(T); ++i) {
             bytes_[offset + i] = static_cast<std::uint8_t>(bits >> (8 * i));
         }
+    }
+
+    // The little-endian bytes of value's bit pattern, as GetDouble reads them.
+    void PutDouble(std::size_t offset, double value) {
+        Put(offset, std::bit_cast<std::uint64_t>(value));
     }
 
     void PutBytes(std::size_t offset, std::span<const std::uint8_t> bytes);

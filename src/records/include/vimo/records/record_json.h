@@ -39,6 +39,16 @@ Json TextFieldToJson(std::span<const std::uint8_t> field);
 // the terminating zero.
 Status TextFieldFromJson(const Json& value, std::span<std::uint8_t> field, const std::string& what);
 
+// A double as JSON: a number when it is finite; NaN and infinities, which JSON has no number
+// for, as {"hex": [...]} with the 8 little-endian bytes of the bit pattern, so a dump packs back
+// to the same bytes.
+Json Float64ToJson(double value);
+
+// Reads a double from its JSON form: any JSON number (whole numbers too) or {"hex": ...} with
+// at most 8 bytes. Fails naming `what` with kWrongType for anything else (null, strings) and
+// kOutOfRange for a number that is not finite.
+Status Float64FromJson(const Json& value, double& out, const std::string& what);
+
 // Reads an integer of type T from JSON, refusing other types and values that do not fit.
 template <class T>
 Status IntegerFromJson(const Json& value, T& out, const std::string& what) {

@@ -5,6 +5,7 @@
 //     template <class Layout, class Self>
 //     static void DescribeLayout(Layout& layout, Self& r) {
 //         layout.Field("comPort", 0, r.comPort);        // integer: width from its type
+//         layout.Field("yMinimum", 0, r.yMinimum);      // double: 8 bytes, IEEE 754 binary64
 //         layout.Field("reserved8", 8, r.reserved8);    // std::array<std::uint8_t, N>: N bytes
 //         layout.Text("symbolName", 0, 32, r.symbolName);
 //         layout.Array("events", 105, 136, r.events, EventEntry::DescribeLayout<...>);
@@ -14,7 +15,8 @@
 // encoder and decoder between the data class and its bytes, the field list, and LayoutWalker,
 // which hands the description to a FieldVisitor that is no template. The JSON view
 // (record_json.h) is such a visitor, so that only its users compile the JSON library.
-// Offsets are relative to the record (or array element); integers are little-endian.
+// Offsets are relative to the record (or array element); integers and the bit patterns of
+// doubles are little-endian.
 
 #include <algorithm>
 #include <array>
@@ -33,6 +35,9 @@ namespace vimo::records {
 
 template <class T>
 concept IntegerField = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+
+template <class T>
+concept Float64Field = std::is_same_v<T, double>;
 
 template <class T>
 struct IsByteArray : std::false_type {};
@@ -55,8 +60,11 @@ class LayoutEncoder {
     void Field(const char*, std::size_t offset, const T& value) {
         if constexpr (IsByteArray<std::remove_cv_t<T>>::value) {
             writer_.PutBytes(base_ + offset, value);
+        } else if constexpr (Float64Field<std::remove_cv_t<T>>) {
+            writer_.PutDouble(base_ + offset, value);
         } else {
-            static_assert(IntegerField<std::remove_cv_t<T>>, "a field is an integer or bytes");
+            static_assert(IntegerField<std::remove_cv_t<T>>,
+                          "a field is an integer, a double or bytes");
             writer_.Put(base_ + offset, value);
         }
     }
@@ -88,8 +96,10 @@ class LayoutDecoder {
             const auto bytes = reader_.Bytes(base_ + offset, value.size());
             value.fill(0);
             std::copy(bytes.begin(), bytes.end(), value.begin());
+        } else if constexpr (Float64Field<T>) {
+            value = reader_.GetDouble(base_ + offset);
         } else {
-            static_assert(IntegerField<T>, "a field is an integer or bytes");
+            static_assert(IntegerField<T>, "a field is an integer, a double or bytes");
             value = reader_.Get<T>(base_ + offset);
         }
     }
@@ -121,6 +131,8 @@ class FieldVisitor {
     // An integer of width bytes (1, 2, 4 or 8).
     virtual void Integer(const char* name, std::size_t offset, std::size_t width,
                          bool isSigned) = 0;
+    // An IEEE 754 binary64 of 8 bytes, little-endian.
+    virtual void Float64(const char* name, std::size_t offset) = 0;
     virtual void Bytes(const char* name, std::size_t offset, std::size_t size) = 0;
     virtual void Text(const char* name, std::size_t offset, std::size_t width) = 0;
     // count elements, stride bytes apart from offset on.
@@ -138,8 +150,10 @@ class LayoutWalker {
         using Plain = std::remove_cv_t<T>;
         if constexpr (IsByteArray<Plain>::value) {
             visitor_.Bytes(name, offset, value.size());
+        } else if constexpr (Float64Field<Plain>) {
+            visitor_.Float64(name, offset);
         } else {
-            static_assert(IntegerField<Plain>, "a field is an integer or bytes");
+            static_assert(IntegerField<Plain>, "a field is an integer, a double or bytes");
             visitor_.Integer(name, offset, sizeof(Plain), std::is_signed_v<Plain>);
         }
     }
