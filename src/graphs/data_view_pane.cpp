@@ -456,6 +456,7 @@ void DataViewPane::ResetGraph(GraphControl& graph, Pending& pending) {
     graph.settings.Reset(static_cast<std::uint32_t>(graph.chartId),
                          static_cast<std::uint32_t>(graph.number));
     graph.plot = PlotData{};
+    graph.plot.header.colour = kGraphColours[graph.index];
     // A failed allocation leaves empty buffers, which every read and drawing passes over.
     (void)graph.plot.Allocate(kInitialElementCount, 2);
     translated_[graph.index] = {};

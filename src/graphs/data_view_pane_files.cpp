@@ -59,7 +59,9 @@ struct Staging final : config::SectionRecords {
 bool DataViewPane::LoadGraphs(config::ConfigFile& file, const std::string& path) {
     Staging staging;
     for (std::uint32_t n = 1; n <= kGraphCount; ++n) {
-        staging.graphs[n - 1].settings = GraphSettings::Defaults(n);
+        const GraphSettingsRecord defaults = GraphSettingsRecord::Defaults(n);
+        staging.graphs[n - 1].settings = defaults.settings;
+        staging.graphs[n - 1].header = defaults.plot;
     }
     int result = 0;
     // The container may ask questions: it runs without the lock.

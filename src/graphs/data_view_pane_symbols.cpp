@@ -29,10 +29,10 @@ struct CheckedSlot {
     std::uint32_t* sampleCount;  // null for the tail pointer
 };
 
-bool SameBinding(const target::VariableBinding& a, const target::VariableBinding& b) {
-    return a.startAddress == b.startAddress && a.totalSize == b.totalSize &&
-           a.elementSize == b.elementSize && a.storageClass == b.storageClass &&
-           a.typeCode == b.typeCode && a.arrayInfo == b.arrayInfo;
+// The same variable: where it is and what it is (its size in bytes is the graph's own).
+bool SameVariable(const target::VariableBinding& a, const target::VariableBinding& b) {
+    return a.startAddress == b.startAddress && a.elementSize == b.elementSize &&
+           a.storageClass == b.storageClass && a.typeCode == b.typeCode;
 }
 
 }  // namespace
@@ -87,21 +87,21 @@ int DataViewPane::CheckSymbolsLocked(bool withMessages, Pending& pending) {
             binding.totalSize = ElementSizeOf(s.dataSize) * s.sampleCount;
             continue;
         }
-        std::vector<CheckedSlot> slots;
+        std::vector<CheckedSlot> checks;
         if (s.Circular()) {
-            slots.push_back({kCircularSlot, s.circular.symbolName, s.circular.dataSize,
-                             s.circular.dataRange, s.circular.absoluteAddress,
-                             &s.circular.sampleCount});
-            slots.push_back({kTailSlot, s.circular.tailSymbolName, s.circular.tailDataSize,
-                             s.circular.tailDataRange, s.circular.tailAbsoluteAddress, nullptr});
+            checks.push_back({kCircularSlot, s.circular.symbolName, s.circular.dataSize,
+                              s.circular.dataRange, s.circular.absoluteAddress,
+                              &s.circular.sampleCount});
+            checks.push_back({kTailSlot, s.circular.tailSymbolName, s.circular.tailDataSize,
+                              s.circular.tailDataRange, s.circular.tailAbsoluteAddress, nullptr});
         } else {
-            slots.push_back({kStandardSlot, s.symbolName, s.dataSize, s.dataRange,
-                             s.absoluteAddress, &s.sampleCount});
+            checks.push_back({kStandardSlot, s.symbolName, s.dataSize, s.dataRange,
+                              s.absoluteAddress, &s.sampleCount});
         }
         // Streaming: the scalar flag or a streaming kind; for a circular graph the flag only.
         const bool streaming = s.scalarSource != 0 || (!s.Circular() && s.Streaming());
         Outcome outcome = Outcome::Usable;
-        for (const CheckedSlot& checked : slots) {
+        for (const CheckedSlot& checked : checks) {
             target::VariableBinding& stored = s.sources[checked.slot].binding;
             target::VariableBinding fresh;
             if (!ResolveStoredName(host, checked.name, fresh)) {
@@ -126,13 +126,13 @@ int DataViewPane::CheckSymbolsLocked(bool withMessages, Pending& pending) {
                         checked.name, fresh.totalSize != 0 ? fresh.totalSize : fresh.elementSize)) {
                     outcome = Outcome::WatchVanished;
                 }
-                fresh.totalSize = fresh.elementSize * (s.sampleCount != 0 ? s.sampleCount : 1);
-                fresh.arrayInfo[0] = s.sampleCount;
                 // Only a real change marks the panel modified; an unchanged symbol of a loaded
                 // panel leaves it as loaded.
-                if (!SameBinding(fresh, stored) || checked.absoluteAddress != fresh.startAddress) {
+                if (!SameVariable(fresh, stored) || checked.absoluteAddress != fresh.startAddress) {
                     s.modified = 1;
                 }
+                fresh.totalSize = fresh.elementSize * (s.sampleCount != 0 ? s.sampleCount : 1);
+                fresh.arrayInfo[0] = s.sampleCount;
                 stored = fresh;  // the copy rule keeps the stored watch handle
                 checked.absoluteAddress = fresh.startAddress;
             } else if (fresh.storageClass == stored.storageClass &&

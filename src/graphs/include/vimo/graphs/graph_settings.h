@@ -98,7 +98,7 @@ struct SubsetParameters {
 };
 
 struct SubsetBlock {
-    std::array<GraphSource, 3> slots;
+    std::array<GraphSource, 3> sources;  // not "slots": a keyword of Qt's headers
     SubsetParameters parameters;
 };
 
