@@ -67,6 +67,31 @@ TEST_F(CliTest, PackTakesDefaultsForRecordsTheJsonLeavesOut) {
     EXPECT_NE(dump.out.find(R"("baud": 115200)"), std::string::npos);
 }
 
+// The graphs' records are known through their registration alone: a new panel holds their
+// defaults and the dump names them.
+TEST_F(CliTest, ANewPanelHoldsTheGraphDefaults) {
+    ASSERT_EQ(Run("new " + Path("graphs.vimo")).status, 0);
+    const CliOutcome dump = Run("dump " + Path("graphs.vimo"));
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    std::size_t at = 0;
+    for (int graph = 1; graph <= 4; ++graph) {
+        SCOPED_TRACE(graph);
+        at = dump.out.find(R"("record": "GraphSettings")", at);
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t next = dump.out.find(R"("record": )", at + 1);
+        const std::string record = dump.out.substr(at, next - at);
+        for (const std::string field :
+             {R"("chartId": )" + std::to_string(9999 + graph), std::string(R"("dataSize": 1,)"),
+              std::string(R"("historyLength": 256,)"), std::string(R"("viewScale": 100,)"),
+              std::string(R"("title": "No Data Source")"), std::string(R"("xAxisLabel": "X Axis")"),
+              std::string(R"("yAxisLabel": "Y Axis")")}) {
+            EXPECT_NE(record.find(field), std::string::npos) << field;
+        }
+        at = next;
+    }
+    EXPECT_NE(dump.out.find(R"("record": "GraphExtension")"), std::string::npos);
+}
+
 TEST_F(CliTest, ErrorsNameTheFileTheRecordAndTheOffset) {
     // A value nested this deep inside an object overflowed the stack of the JSON reader.
     const std::string deep = R"({"records":[{"kind":)" + std::string(400000, '[') +

@@ -39,14 +39,16 @@ struct PlotDataHeader {
     std::uint32_t reserved364 = 0;
     std::array<std::uint8_t, 128> reserved368{};
 
+    // Its reserved fields are named "plotReserved..." so that they stay apart from the settings'
+    // own reserved fields in the record that carries both (its JSON view is one object).
     template <class Layout, class Self>
     static void DescribeLayout(Layout& layout, Self& h, std::size_t base = 0) {
         layout.Field("yMinimum", base + 0, h.yMinimum);
         layout.Field("yMaximum", base + 8, h.yMaximum);
         layout.Field("yScaleMode", base + 16, h.yScaleMode);
-        layout.Field("reserved20", base + 20, h.reserved20);
+        layout.Field("plotReserved20", base + 20, h.reserved20);
         layout.Field("pointLimit", base + 24, h.pointLimit);
-        layout.Field("reserved28", base + 28, h.reserved28);
+        layout.Field("plotReserved28", base + 28, h.reserved28);
         layout.Field("custom2672", base + 32, h.custom2672);
         layout.Field("colour", base + 36, h.colour);
         static constexpr const char* kNames[] = {"custom2335", "custom2340", "custom2320",
@@ -65,8 +67,8 @@ struct PlotDataHeader {
         layout.Field("custom2435", base + 96, h.custom2435);
         layout.Field("custom3345", base + 100, h.custom3345);
         layout.Text("importPath", base + 104, 260, h.importPath);
-        layout.Field("reserved364", base + 364, h.reserved364);
-        layout.Field("reserved368", base + 368, h.reserved368);
+        layout.Field("plotReserved364", base + 364, h.reserved364);
+        layout.Field("plotReserved368", base + 368, h.reserved368);
     }
 };
 
