@@ -185,11 +185,13 @@ TEST(DataViewPaneOnTheSimulator, ARemotePassReadsOverTheLinkOnlyWhenItAnswers) {
 }
 
 // Shows nothing, but finds out whether the pane is still locked while a message is shown: a
-// call into the pane from another thread must get through (with a deadline, never a hang).
+// call into the pane from another thread must get through before the deadline. The probe is
+// kept, so that a pane that is locked lets it finish once the message returns.
 class LockProbingMessages final : public support::MessageService {
   public:
     DataViewPane* pane = nullptr;
     std::vector<std::pair<std::string, std::string>> shown;
+    std::vector<std::future<int>> probes;
     bool paneFree = true;
 
   protected:
@@ -197,10 +199,10 @@ class LockProbingMessages final : public support::MessageService {
     support::MessageAnswer Present(const std::string& text, const std::string& caption,
                                    support::MessageStyle) override {
         shown.emplace_back(text, caption);
-        auto probe =
-            std::async(std::launch::async, [this] { return pane->CountConfiguredGraphs(); });
-        paneFree =
-            paneFree && probe.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        probes.push_back(
+            std::async(std::launch::async, [this] { return pane->CountConfiguredGraphs(); }));
+        paneFree = paneFree &&
+                   probes.back().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
         return support::IDOK;
     }
 };

@@ -80,7 +80,7 @@ TEST(GraphSettings, ResetBringsBackEveryDefault) {
     s.sources[kTailSlot].fractionScale = 0x80;
     s.circular.tailDataSize = 2;
     s.subsets[3].parameters.further[12] = 0;
-    s.subsets[1].slots[0].fractionScale = 7;
+    s.subsets[1].sources[0].fractionScale = 7;
     s.Reset(10003, 4);
     EXPECT_EQ(s.chartId, 10003u);
     EXPECT_EQ(s.graphNumber, 4u);
@@ -91,7 +91,7 @@ TEST(GraphSettings, ResetBringsBackEveryDefault) {
     EXPECT_EQ(s.sources[kTailSlot].fractionScale, 0x8000u);
     EXPECT_EQ(s.circular.tailDataSize, 5u);
     EXPECT_EQ(s.subsets[3].parameters.further[12], 1);
-    EXPECT_EQ(s.subsets[1].slots[0].fractionScale, 0x8000u);
+    EXPECT_EQ(s.subsets[1].sources[0].fractionScale, 0x8000u);
 
     EXPECT_EQ(GraphSettings::Defaults(3).chartId, 10002u);
     EXPECT_EQ(GraphSettings::Defaults(5).chartId, 0u);
