@@ -57,7 +57,8 @@ std::optional<std::string> CheckSessionFiles(const SessionOptions& options);
 
 // Loads the panel into the tool in the rig's host, presses Run, lets the time pass, presses
 // Halt (and Refresh) and prints each configured control, one line each (and the graphs when
-// asked); saves the panel when asked. Messages name command. Returns the exit status (0, or 1 reported on stderr).
+// asked); saves the panel when asked. Messages name command. Returns the exit status (0, or 1
+// reported on stderr).
 int RunPanelSession(TargetRig& rig, std::string_view command, const SessionOptions& options);
 
 }  // namespace vimo::cli

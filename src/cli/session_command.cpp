@@ -56,8 +56,8 @@ class NoFileDialogs final : public support::FileDialogService {
 };
 
 constexpr OptionSpec kSessionOptions[] = {
-    kRunMsOption, kRefreshOption,  kDumpControlsOption,
-    kDumpGraphsOption, kAnswerOption, kSaveOption,
+    kRunMsOption,      kRefreshOption, kDumpControlsOption,
+    kDumpGraphsOption, kAnswerOption,  kSaveOption,
 };
 
 constexpr OperandSpec kOperands[] = {
@@ -238,13 +238,12 @@ void PrintGraphs(core::CQUORIXUI& tool) {
             continue;
         }
         const std::string variable =
-            s.Circular()
-                ? VariableOf(s.circular.symbolName, s.circular.addressText,
-                             s.circular.absoluteAddress) +
-                      ", tail " +
-                      VariableOf(s.circular.tailSymbolName, s.circular.tailAddressText,
-                                 s.circular.tailAbsoluteAddress)
-                : VariableOf(s.symbolName, s.addressText, s.absoluteAddress);
+            s.Circular() ? VariableOf(s.circular.symbolName, s.circular.addressText,
+                                      s.circular.absoluteAddress) +
+                               ", tail " +
+                               VariableOf(s.circular.tailSymbolName, s.circular.tailAddressText,
+                                          s.circular.tailAbsoluteAddress)
+                         : VariableOf(s.symbolName, s.addressText, s.absoluteAddress);
         if (!graph.plot.dataValid) {
             std::printf("graph %u\t%s\tnot read\n", n, variable.c_str());
             continue;

@@ -39,6 +39,46 @@ TEST(CliSimSession, TheExampleIsItsJsonPacked) {
     EXPECT_EQ(ReadWholeFile(packed), ReadWholeFile(kExample));
 }
 
+// The demo's waveform table holds one period of a sine of peak 800; its sample ring gets one
+// element of it per millisecond.
+TEST(CliSimSession, DumpGraphsPrintsTheTableAndTheRingOldestFirst) {
+    const TempFolder folder;
+    const fs::path packed = folder.Path("graphs.vimo");
+    ASSERT_EQ(RunCli("pack " + (fs::path(VIMO_EXAMPLES) / "graphs.json").string() + " -o " +
+                     packed.string())
+                  .status,
+              0);
+    EXPECT_EQ(ReadWholeFile(packed), ReadWholeFile(fs::path(VIMO_EXAMPLES) / "graphs.vimo"));
+
+    const std::string rise = "78 156 232 306 377 444 508 566 618 665 706 739 766 785 796 800";
+    const std::string fall = "796 785 766 739 706 665 618 566 508 444 377 306 232 156 78 0";
+    const std::string sink =
+        "-78 -156 -232 -306 -377 -444 -508 -566 -618 -665 -706 -739 -766 -785 -796 -800";
+    const std::string climb =
+        "-796 -785 -766 -739 -706 -665 -618 -566 -508 -444 -377 -306 -232 "
+        "-156 -78";
+    std::string zeros;
+    for (int i = 0; i < 28; ++i) {
+        zeros += "0 ";
+    }
+    // 100 ms: samples 1..100 of the table in elements 0..99; element 100, the next to be
+    // written, is the oldest, so the 28 never written come first.
+    const std::string ring = zeros + rise + " " + fall + " " + sink + " " + climb + " 0 " + rise +
+                             " " + fall + " -78 -156 -232 -306\n";
+    const CliOutcome o = RunCli("sim session " + packed.string() + " --run-ms 100 --dump-graphs");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+              "graph 1\twave_table\t64 points\n"
+              "0 " +
+                  rise + " " + fall + " " + sink + " " + climb +
+                  "\n"
+                  "graph 2\tsamples, tail sample_index\t128 points\n" +
+                  ring + "graph 3\tsamples, tail sample_tail\t128 points\n" + ring);
+    EXPECT_EQ(o.err, "");
+    // Without the option the graphs are read all the same, and not printed.
+    EXPECT_EQ(RunCli("sim session " + packed.string() + " --run-ms 100").out, "");
+}
+
 TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
     const TempFolder folder;
     const fs::path empty = folder.Path("empty.vimo");
@@ -94,8 +134,8 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
 }
 
 // --save writes the whole panel after the session, as Save As does; the records no part of
-// the program owns (graphs, inputs: no pane yet; the remote settings: no link) come back as
-// they were loaded.
+// the program owns (inputs: no pane yet; the remote settings: no link) come back as they were
+// loaded, while the graph records are the view pane's own.
 TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     std::string json = ReadWholeFile(fs::path(VIMO_EXAMPLES) / "session.json");
     const std::string hex(64, 'a');  // 32 bytes of 0xAA
@@ -126,9 +166,13 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     const std::string before = ReadWholeFile(panel);
     const std::string after = ReadWholeFile(saved);
     ASSERT_EQ(after.size(), 337761u);
-    // Kinds 3, 4 and 5 from 38740, kind 7 and 8 from 260160 up to the event list.
-    EXPECT_TRUE(before.compare(38740, 259188 - 38740, after, 38740, 259188 - 38740) == 0);
-    EXPECT_TRUE(before.compare(260160, 333304 - 260160, after, 260160, 333304 - 260160) == 0);
+    // Kinds 4 and 5 from 51876 (after the four graph settings records from 38740), kind 8 from
+    // 331184 (after the four graph extensions from 260160) up to the event list.
+    EXPECT_TRUE(before.compare(51876, 259188 - 51876, after, 51876, 259188 - 51876) == 0);
+    EXPECT_TRUE(before.compare(331184, 333304 - 331184, after, 331184, 333304 - 331184) == 0);
+    // Graph 2's short settings record did not load: the pane saves graph 2 at its defaults.
+    EXPECT_EQ(after.substr(38740 + 3284, 8), std::string("\x02\0\0\0\x11\x27\0\0", 8));
+    EXPECT_NE(before.substr(38740 + 3284, 8), after.substr(38740 + 3284, 8));
     EXPECT_NE(before.substr(331184, 8), std::string(8, '\0'));
     // The layout block names the saved file.
     EXPECT_NE(after.find(saved.string()), std::string::npos);
