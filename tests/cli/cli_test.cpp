@@ -80,7 +80,7 @@ TEST_F(CliTest, ANewPanelHoldsTheGraphDefaults) {
         ASSERT_NE(at, std::string::npos);
         const std::size_t next = dump.out.find(R"("record": )", at + 1);
         const std::string record = dump.out.substr(at, next - at);
-        for (const std::string field :
+        for (const std::string& field :
              {R"("chartId": )" + std::to_string(9999 + graph), std::string(R"("dataSize": 1,)"),
               std::string(R"("historyLength": 256,)"), std::string(R"("viewScale": 100,)"),
               std::string(R"("title": "No Data Source")"), std::string(R"("xAxisLabel": "X Axis")"),

@@ -217,8 +217,8 @@ struct HandMadeFile {
 
     static constexpr std::size_t kAt = 64;
     static std::vector<std::uint8_t> Place(const std::vector<std::uint8_t>& record) {
-        std::vector<std::uint8_t> bytes(kAt, 0x11);
-        bytes.insert(bytes.end(), record.begin(), record.end());
+        std::vector<std::uint8_t> bytes(kAt + record.size(), 0x11);
+        std::copy(record.begin(), record.end(), bytes.begin() + kAt);
         return bytes;
     }
 };
