@@ -324,7 +324,7 @@ void ControlPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
     lock.unlock();
     // Through the link, so that a widget that went meanwhile is never told.
     for (const ColumnChange& change : changes) {
-        observer_->ColumnChanged(change);
+        observer_->Notify([&change](ControlPaneObserver& o) { o.ColumnChanged(change); });
     }
     if (ControlPaneObserver* observer = observer_->OnUiThread()) {
         if (pending.repaint) {

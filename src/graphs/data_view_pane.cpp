@@ -102,7 +102,7 @@ void DataViewPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
         }
     }
     for (const GraphChange& change : changes) {
-        observer_->GraphChanged(change);
+        observer_->Notify([&change](DataViewPaneObserver& o) { o.GraphChanged(change); });
     }
     if (DataViewPaneObserver* observer = observer_->OnUiThread()) {
         if (pending.repaint) {

@@ -128,7 +128,7 @@ TEST(ControlPaneOnTheSimulator, ABoundControlThatCouldNotBeReadWaitsForTheUser) 
         bool running, realtime, read;
     };
     const Case cases[] = {{false, false, true}, {true, true, true}, {true, false, false}};
-    const testing::TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string path = folder.Path("unread.vimo");
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.running << c.realtime);
@@ -271,7 +271,7 @@ TEST(ControlPaneOnTheSimulator, AVanishedSymbolAloneGivesTheOneWarningOnTheNextW
 }
 
 TEST(ControlPaneOnTheSimulator, APanelLoadedAfterARelinkDisablesTheControlsWhoseSymbolsMoved) {
-    const testing::TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string path = folder.Path("relinked.vimo");
     std::uint32_t oldSetpoint = 0;
     {

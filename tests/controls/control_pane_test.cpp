@@ -19,7 +19,6 @@ namespace vimo::controls {
 namespace {
 
 using testing::PaneHarness;
-using testing::TestFolder;
 using Lines = std::vector<std::string>;
 
 const std::string kChanged =
@@ -173,7 +172,7 @@ class VanishingAfterOneCheck final : public PaneSymbols {
 };
 
 TEST(ControlPaneBatch, ABatchOverTheHostAndTheLinkWarnsOnce) {
-    const TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string path = folder.Path("twice.vimo");
     {
         FakeHostPane f;
@@ -195,7 +194,7 @@ TEST(ControlPaneBatch, ABatchOverTheHostAndTheLinkWarnsOnce) {
 }
 
 TEST(ControlPaneBatch, ARefreshedDescriptionCountsAndMarksTheControlForSaving) {
-    const TestFolder folder;
+    const fakes::TestFolder folder;
     FakeHostPane f;
     f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);
     config::ConfigFile file(f.messages);
@@ -517,13 +516,13 @@ TEST(ControlPaneState, ClicksMarkThePaneModifiedUntilItIsSaved) {
     f.pane->BooleanClicked(1, true);
     EXPECT_TRUE(f.pane->IsModified());
     config::ConfigFile file(f.messages);
-    const TestFolder folder;
+    const fakes::TestFolder folder;
     ASSERT_TRUE(f.pane->SaveControls(file, folder.Path("modified.vimo")));
     EXPECT_FALSE(f.pane->IsModified());
 }
 
 TEST(ControlPaneFiles, APanelRoundTripsAndIsWrittenToTheTargetAfterLoading) {
-    const TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string path = folder.Path("roundtrip.vimo");
     {
         FakeHostPane f;
@@ -566,7 +565,7 @@ TEST(ControlPaneFiles, APanelRoundTripsAndIsWrittenToTheTargetAfterLoading) {
 }
 
 TEST(ControlPaneFiles, ABadRecordResetsItsControlAndTheColumnKeepsItsOwnIdentity) {
-    const TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string path = folder.Path("bad.vimo");
     FakeHostPane f;
     f.ConfigureSlider(1, {.symbol = "speed"}, f.symbols);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,51 +12,12 @@
 #include "vimo/controls/control_pane.h"
 #include "vimo/fakes/fake_host.h"
 #include "vimo/fakes/fake_monitor.h"
+#include "vimo/fakes/fake_site.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/fakes/test_folder.h"
 #include "vimo/host/host_site.h"
 
 namespace vimo::controls::testing {
-
-// A folder of its own for one test (so parallel runs never share a file), removed with what it
-// holds at the end.
-class TestFolder {
-  public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vimo-controls-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a folder from " << pattern;
-        }
-        path_ = pattern;
-    }
-    ~TestFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// A host site over given services; the others are not offered.
-class TestSite final : public host::IHostSite {
-  public:
-    std::shared_ptr<host::IDebuggerServices> debugger;
-    std::shared_ptr<host::IProjectServices> project;
-    std::shared_ptr<host::IMemoryItemListFactory> itemLists;
-
-    std::shared_ptr<host::IDebuggerServices> GetDebuggerServices() override { return debugger; }
-    std::shared_ptr<host::IProjectServices> GetProjectServices() override { return project; }
-    std::shared_ptr<host::IEventSink> GetEventSink() override { return nullptr; }
-    std::shared_ptr<host::IMenuHost> GetMenuHost() override { return nullptr; }
-    std::shared_ptr<host::IErrorReport> GetErrorReport() override { return nullptr; }
-    std::shared_ptr<host::IMemoryItemListFactory> GetMemoryItemListFactory() override {
-        return itemLists;
-    }
-};
 
 // Symbols by name with their bindings; a name may be made to report a change.
 class TableSymbols final : public PaneSymbols {
@@ -154,7 +113,7 @@ namespace vimo::controls::testing {
 
 // A pane over given host services with recording fakes around it.
 struct PaneHarness {
-    std::shared_ptr<TestSite> site = std::make_shared<TestSite>();
+    std::shared_ptr<fakes::FakeSite> site = std::make_shared<fakes::FakeSite>();
     TableSymbols symbols;
     TestLink link;
     RecordingObserver observer;

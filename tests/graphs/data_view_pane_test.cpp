@@ -127,7 +127,7 @@ TEST(DataViewPane, AStreamingGraphIsNoValidMergeSource) {
 
 TEST(DataViewPane, APanelSavedWithGraph4InHalfPageViewOpensInIt) {
     ViewPaneRig f;
-    const testing::TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string path = folder.Path("half.vimo");
     ConfigureFour(f);
     f.pane->HalfPageView(4);
@@ -153,7 +153,7 @@ TEST(DataViewPane, APanelSavedWithGraph4InHalfPageViewOpensInIt) {
 
 TEST(DataViewPane, ALoadAndSaveRoundTripKeepsEveryByte) {
     ViewPaneRig f;
-    const testing::TestFolder folder;
+    const fakes::TestFolder folder;
     const std::string first = folder.Path("first.vimo");
     const std::string second = folder.Path("second.vimo");
     GraphSettings odd = f.Standard(2, "wave_table", 16);

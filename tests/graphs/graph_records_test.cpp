@@ -1,13 +1,11 @@
 #include "vimo/graphs/graph_records.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "vimo/config/panel_format.h"
 #include "vimo/fakes/record_bytes.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/fakes/test_folder.h"
 
 namespace vimo::graphs {
 namespace {
@@ -301,29 +300,6 @@ TEST(GraphRecords, ReadingTheFrontKeepsTheSlotsAndTheExtension) {
     EXPECT_EQ(settings.circular.symbolName, "ring");
 }
 
-// A folder of its own for one test, removed at the end.
-class TestFolder {
-  public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vimo-graphs-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a folder from " << pattern;
-        }
-        path_ = pattern;
-    }
-    ~TestFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
 // The four graphs' records as a pane saves and loads them: kind 3 of every graph, then kind 7.
 class GraphSection final : public config::SectionRecords {
   public:
@@ -355,7 +331,7 @@ class GraphSection final : public config::SectionRecords {
 };
 
 TEST(GraphRecords, SettingsRoundTripThroughAPanelFileOnDisk) {
-    TestFolder folder;
+    fakes::TestFolder folder;
     const std::string path = folder.Path("graphs.vimo");
     fakes::ScriptedMessageService messages;
     config::ConfigFile config(messages);

@@ -6,17 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "vimo/fakes/fake_host.h"
+#include "vimo/fakes/fake_site.h"
 #include "vimo/fakes/recording_chart_port.h"
 #include "vimo/fakes/scripted_message_service.h"
 #include "vimo/fakes/sim_target.h"
+#include "vimo/fakes/test_folder.h"
 #include "vimo/graphs/data_view_pane.h"
 #include "vimo/graphs/graph_binding.h"
 #include "vimo/graphs/graph_decoders.h"
@@ -24,45 +24,6 @@
 #include "vimo/target/symbol_catalogue.h"
 
 namespace vimo::graphs::testing {
-
-// A folder of its own for one test, removed with what it holds at the end.
-class TestFolder {
-  public:
-    TestFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vimo-graphs-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            ADD_FAILURE() << "cannot create a folder from " << pattern;
-        }
-        path_ = pattern;
-    }
-    ~TestFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
-class TestSite final : public host::IHostSite {
-  public:
-    std::shared_ptr<host::IDebuggerServices> debugger;
-    std::shared_ptr<host::IProjectServices> project;
-    std::shared_ptr<host::IMemoryItemListFactory> itemLists;
-
-    std::shared_ptr<host::IDebuggerServices> GetDebuggerServices() override { return debugger; }
-    std::shared_ptr<host::IProjectServices> GetProjectServices() override { return project; }
-    std::shared_ptr<host::IEventSink> GetEventSink() override { return nullptr; }
-    std::shared_ptr<host::IMenuHost> GetMenuHost() override { return nullptr; }
-    std::shared_ptr<host::IErrorReport> GetErrorReport() override { return nullptr; }
-    std::shared_ptr<host::IMemoryItemListFactory> GetMemoryItemListFactory() override {
-        return itemLists;
-    }
-};
 
 // The notices of the pane, as lines such as "changed 2 view" or "forward 0x34FD".
 class RecordingObserver final : public DataViewPaneObserver {
@@ -190,7 +151,7 @@ struct ViewPaneRig : fakes::SimTarget {
         return DecodeSamples(pane->GraphView(number));
     }
 
-    std::shared_ptr<TestSite> site = std::make_shared<TestSite>();
+    std::shared_ptr<fakes::FakeSite> site = std::make_shared<fakes::FakeSite>();
     std::shared_ptr<fakes::HostCallLog> log = std::make_shared<fakes::HostCallLog>();
     std::shared_ptr<fakes::FakeEventSink> sink = std::make_shared<fakes::FakeEventSink>("view");
     target::SymbolCatalogue catalogue{simulator.DebuggerServices(), simulator.ProjectServices()};

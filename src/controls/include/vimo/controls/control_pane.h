@@ -20,6 +20,7 @@
 #include "vimo/host/realtime_memory.h"
 #include "vimo/remote/pane_remote_link.h"
 #include "vimo/support/message_service.h"
+#include "vimo/support/observer_link.h"
 #include "vimo/target/memory_watch.h"
 
 namespace vimo::controls {
@@ -78,41 +79,9 @@ class ControlPaneObserver {
     virtual void ShowResetMenu() = 0;
 };
 
-// The pane's hold on its observer, shared by the pane (ControlPane::ObserverLink) and whoever
-// owns the observer, so that either may go first. An observer that may die before the pane cuts
-// the link first (the Qt pane in its destructor): once Cut returned no notice runs or will run.
-// Thread-safe.
-class ControlPaneObserverLink {
-  public:
-    explicit ControlPaneObserverLink(ControlPaneObserver* observer) : observer_(observer) {}
-    ControlPaneObserverLink(const ControlPaneObserverLink&) = delete;
-    ControlPaneObserverLink& operator=(const ControlPaneObserverLink&) = delete;
-
-    // On the user-interface thread, never from inside a notice: stops the notices, waiting for a
-    // ColumnChanged that another thread is running.
-    void Cut() {
-        std::lock_guard lock(mutex_);
-        observer_ = nullptr;
-    }
-    // From any thread: ColumnChanged under the link's lock, when not cut.
-    void ColumnChanged(const ColumnChange& change) {
-        std::lock_guard lock(mutex_);
-        if (observer_ != nullptr) {
-            observer_->ColumnChanged(change);
-        }
-    }
-    // For the notices that come on the user-interface thread, the thread that cuts: the
-    // observer, null once cut. They run without the lock, so that one that opens a menu or a
-    // sheet does not hold up the worker's ColumnChanged.
-    ControlPaneObserver* OnUiThread() {
-        std::lock_guard lock(mutex_);
-        return observer_;
-    }
-
-  private:
-    std::mutex mutex_;
-    ControlPaneObserver* observer_;
-};
+// The pane's hold on its observer (ControlPane::ObserverLink): ColumnChanged goes through Notify
+// from any thread, the other notices through OnUiThread.
+using ControlPaneObserverLink = support::ObserverLink<ControlPaneObserver>;
 
 // What the pane receives at creation. The site and the objects behind the pointers must outlive
 // the pane, except the observer, which may instead cut the pane's ObserverLink before it dies;

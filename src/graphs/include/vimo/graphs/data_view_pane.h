@@ -20,6 +20,7 @@
 #include "vimo/host/realtime_memory.h"
 #include "vimo/remote/pane_remote_link.h"
 #include "vimo/support/message_service.h"
+#include "vimo/support/observer_link.h"
 #include "vimo/target/memory_watch.h"
 #include "vimo/target/symbol_catalogue.h"
 
@@ -74,37 +75,9 @@ class DataViewPaneObserver {
     virtual void ShowResetMenu() = 0;
 };
 
-// The pane's hold on its observer, shared by the pane and whoever owns the observer, so that
-// either may go first (the controls' ControlPaneObserverLink pattern). Thread-safe.
-class DataViewPaneObserverLink {
-  public:
-    explicit DataViewPaneObserverLink(DataViewPaneObserver* observer) : observer_(observer) {}
-    DataViewPaneObserverLink(const DataViewPaneObserverLink&) = delete;
-    DataViewPaneObserverLink& operator=(const DataViewPaneObserverLink&) = delete;
-
-    // On the user-interface thread, never from inside a notice: stops the notices, waiting for a
-    // GraphChanged that another thread is running.
-    void Cut() {
-        std::lock_guard lock(mutex_);
-        observer_ = nullptr;
-    }
-    // From any thread: GraphChanged under the link's lock, when not cut.
-    void GraphChanged(const GraphChange& change) {
-        std::lock_guard lock(mutex_);
-        if (observer_ != nullptr) {
-            observer_->GraphChanged(change);
-        }
-    }
-    // For the notices of the user-interface thread: the observer, null once cut.
-    DataViewPaneObserver* OnUiThread() {
-        std::lock_guard lock(mutex_);
-        return observer_;
-    }
-
-  private:
-    std::mutex mutex_;
-    DataViewPaneObserver* observer_;
-};
+// The pane's hold on its observer (DataViewPane::ObserverLink): GraphChanged goes through Notify
+// from any thread, the other notices through OnUiThread.
+using DataViewPaneObserverLink = support::ObserverLink<DataViewPaneObserver>;
 
 // What the pane receives at creation. The site and the objects behind the pointers must outlive
 // the pane, except the observer, which may instead cut ObserverLink() before it dies; catalogue,
