@@ -252,7 +252,10 @@ void PrintGraphs(core::CQUORIXUI& tool) {
         std::printf("graph %u\t%s\t%zu points\n", n, variable.c_str(), values.size());
         std::string line;
         for (const double value : values) {
-            line += (line.empty() ? "" : " ") + PointText(value);
+            if (!line.empty()) {
+                line += ' ';
+            }
+            line += PointText(value);
         }
         std::printf("%s\n", line.c_str());
     }
