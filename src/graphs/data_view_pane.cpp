@@ -312,11 +312,10 @@ void DataViewPane::ClearSnapshots() {
 }
 
 bool DataViewPane::FindRealtimeComponent() {
-    const auto& debugger = debugger_;
     std::shared_ptr<host::IToolComponents> components;
     std::vector<std::shared_ptr<host::IToolComponent>> list;
     std::shared_ptr<host::IHostObject> found;
-    if (debugger != nullptr && support::Succeeded(debugger->GetToolComponents(components)) &&
+    if (debugger_ != nullptr && support::Succeeded(debugger_->GetToolComponents(components)) &&
         components != nullptr && support::Succeeded(components->EnumComponents(list))) {
         for (const auto& component : list) {
             std::uint32_t flags = 0;
