@@ -531,54 +531,12 @@ HResult GdbSession::GetDeviceProperty(std::uint32_t id, std::uint32_t& value) {
     return S_OK;
 }
 
-HResult GdbSession::EnumSymbols(std::uint32_t a, std::uint32_t b,
-                                std::vector<vimo::host::SymbolInfo>& out) {
-    std::lock_guard lock(mutex_);
-    out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    return Symbols().Enumerate(a, b, out);
-}
-
-HResult GdbSession::FindSymbol(const std::string& name, std::uint32_t scope,
-                               vimo::host::SymbolInfo& out) {
-    std::lock_guard lock(mutex_);
-    out = {};
-    return alive_ ? Symbols().Find(name, scope, Pointers(), out) : E_FAIL;
-}
-
-HResult GdbSession::GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                       std::uint32_t& count) {
-    std::lock_guard lock(mutex_);
-    dims = {};
-    count = 0;
-    return alive_ ? Symbols().Dimensions(name, Pointers(), dims, count) : E_FAIL;
-}
-
-HResult GdbSession::GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out) {
-    std::lock_guard lock(mutex_);
-    out.clear();
-    return alive_ ? Symbols().MembersOf(name, Pointers(), out) : E_FAIL;
-}
-
-HResult GdbSession::GetRegisters(std::vector<vimo::host::SymbolInfo>& out) {
-    std::lock_guard lock(mutex_);
-    out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    out = Symbols().Registers();
-    return S_OK;
-}
-
-HResult GdbSession::GetFloatOption(std::uint32_t& option) {
+HResult GdbSession::AnswerSymbols(const common::SymbolAnswer& answer) {
     std::lock_guard lock(mutex_);
     if (!alive_) {
         return E_FAIL;
     }
-    option = program_.floatOption;
-    return S_OK;
+    return answer(Symbols(), Pointers(), program_.floatOption);
 }
 
 // ---------------------------------------------------------------- run control

@@ -74,16 +74,7 @@ class GdbSession final : public common::NotifyTarget,
     support::HResult GetDeviceProperty(std::uint32_t id, std::uint32_t& value);
     support::HResult Transfer(bool write, std::uint32_t address, std::uint32_t count,
                               std::uint8_t* buffer, std::uint32_t& done);
-    support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
-                                 std::vector<vimo::host::SymbolInfo>& out) override;
-    support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& out) override;
-    support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                        std::uint32_t& count) override;
-    support::HResult GetMembers(const std::string& name,
-                                std::vector<vimo::host::SymbolInfo>& out) override;
-    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out) override;
-    support::HResult GetFloatOption(std::uint32_t& option) override;
+    support::HResult AnswerSymbols(const common::SymbolAnswer& answer) override;
     support::HResult Run();
     support::HResult Halt();
     support::HResult Reset();

@@ -411,54 +411,12 @@ HResult SimCore::Translate(std::uint32_t space, std::uint32_t address, std::uint
 
 // ---------------------------------------------------------------- symbols
 
-HResult SimCore::EnumSymbols(std::uint32_t a, std::uint32_t b,
-                             std::vector<vimo::host::SymbolInfo>& out) {
-    std::lock_guard lock(mutex_);
-    out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    return Symbols().Enumerate(a, b, out);
-}
-
-HResult SimCore::FindSymbol(const std::string& name, std::uint32_t scope,
-                            vimo::host::SymbolInfo& out) {
-    std::lock_guard lock(mutex_);
-    out = {};
-    return alive_ ? Symbols().Find(name, scope, Pointers(), out) : E_FAIL;
-}
-
-HResult SimCore::GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                    std::uint32_t& count) {
-    std::lock_guard lock(mutex_);
-    dims = {};
-    count = 0;
-    return alive_ ? Symbols().Dimensions(name, Pointers(), dims, count) : E_FAIL;
-}
-
-HResult SimCore::GetMembers(const std::string& name, std::vector<vimo::host::SymbolInfo>& out) {
-    std::lock_guard lock(mutex_);
-    out.clear();
-    return alive_ ? Symbols().MembersOf(name, Pointers(), out) : E_FAIL;
-}
-
-HResult SimCore::GetRegisters(std::vector<vimo::host::SymbolInfo>& out) {
-    std::lock_guard lock(mutex_);
-    out.clear();
-    if (!alive_) {
-        return E_FAIL;
-    }
-    out = Symbols().Registers();
-    return S_OK;
-}
-
-HResult SimCore::GetFloatOption(std::uint32_t& option) {
+HResult SimCore::AnswerSymbols(const common::SymbolAnswer& answer) {
     std::lock_guard lock(mutex_);
     if (!alive_) {
         return E_FAIL;
     }
-    option = program_.floatOption;
-    return S_OK;
+    return answer(Symbols(), Pointers(), program_.floatOption);
 }
 
 // ---------------------------------------------------------------- registries

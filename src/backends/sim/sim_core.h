@@ -61,16 +61,7 @@ class SimCore final : public common::NotifyTarget,
                                std::uint32_t& translated);
 
     // --- symbols ---
-    support::HResult EnumSymbols(std::uint32_t a, std::uint32_t b,
-                                 std::vector<vimo::host::SymbolInfo>& out) override;
-    support::HResult FindSymbol(const std::string& name, std::uint32_t scope,
-                                vimo::host::SymbolInfo& out) override;
-    support::HResult GetArrayDimensions(const std::string& name, std::array<std::uint32_t, 4>& dims,
-                                        std::uint32_t& count) override;
-    support::HResult GetMembers(const std::string& name,
-                                std::vector<vimo::host::SymbolInfo>& out) override;
-    support::HResult GetRegisters(std::vector<vimo::host::SymbolInfo>& out) override;
-    support::HResult GetFloatOption(std::uint32_t& option) override;
+    support::HResult AnswerSymbols(const common::SymbolAnswer& answer) override;
 
     // --- registries ---
     support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
