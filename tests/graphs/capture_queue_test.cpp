@@ -273,6 +273,7 @@ TEST(CaptureQueue, ADeepQueueForcesTheLargestBatchThenDiscards) {
 
     // The event at depth 209 went with its open batch.
     const auto batches = queue.Stop();
+    EXPECT_EQ(queue.BatchSize(), 2u);
     EXPECT_EQ(batches.size(), 209u);
     std::uint64_t elements = 0;
     for (const auto& batch : batches) {
@@ -388,11 +389,12 @@ TEST(CaptureQueue, StopHandsBackQueuedThenOpenBatchesAndEndsTheCapture) {
     EXPECT_EQ(queue.TakeFlags(), (CaptureFlags{.historyExceeded = true}));
     EXPECT_EQ(queue.Flags(), CaptureFlags{});
 
+    // A new capture: flags cleared, and a channel listed twice is served once.
     queue.NoteHistoryExceeded();
-    queue.Start({1});
+    queue.Start({1, 3, 1});
     EXPECT_EQ(queue.Flags(), CaptureFlags{});
     EXPECT_TRUE(queue.Capturing());
-    EXPECT_EQ(queue.Channels(), (std::vector<CaptureChannel>{{.channel = 1}}));
+    EXPECT_EQ(queue.Channels(), (std::vector<CaptureChannel>{{.channel = 1}, {.channel = 3}}));
 }
 
 // The debug tool's trigger data: an event kind and each channel's values.
