@@ -110,6 +110,12 @@ class CaptureQueue {
   public:
     using Batches = std::vector<std::unique_ptr<CaptureBatch>>;
 
+    // Without a clock an append is timed by the latest TakeForDelivery (so an idle batch is
+    // flushed up to one consumer cycle early, and once early after a restart); with one, by
+    // clock->Now(), which must be the time base the consumer passes to TakeForDelivery.
+    CaptureQueue() = default;
+    explicit CaptureQueue(std::shared_ptr<support::Clock> clock) : clock_(std::move(clock)) {}
+
     // A new capture of channels (in order): flags cleared, batch size 2, queue and open batches
     // emptied; events are taken from now on.
     void Start(const std::vector<std::uint8_t>& channels);
@@ -138,7 +144,11 @@ class CaptureQueue {
     bool Capturing() const;
 
   private:
+    support::Clock::Duration AppendTime() const;
+
+    std::shared_ptr<support::Clock> clock_;
     mutable std::mutex mutex_;
+    support::Clock::Duration cycleTime_{0};  // of the latest TakeForDelivery
     bool capturing_ = false;
     std::uint32_t batchSize_ = kInitialBatchSize;
     CaptureFlags flags_;
