@@ -231,6 +231,8 @@ bool HostWindow::StartTool() {
     services.waitCursor = waitCursor_.get();
     services.help = help_;
     services.panes = panes_;
+    // The target's clock when a test steps it; otherwise the panes pace themselves in real time.
+    services.clock = setup_.clock;
     tool_ = core::CQUORIXUI::Create(services);
     panes_->SetToolSink(std::static_pointer_cast<host::IEventSink>(tool_));
 

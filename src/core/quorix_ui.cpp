@@ -165,6 +165,8 @@ void CQUORIXUI::CreatePanes() {
     context.help = services_.help;
     context.remoteLink = remoteLink_;
     context.setConfigModified = [] { SetConfigModified(); };
+    context.toolSink = std::static_pointer_cast<host::IEventSink>(shared_from_this());
+    context.clock = services_.clock;
     std::weak_ptr<CQUORIXUI> self = weak_from_this();
     context.runtimeChangeStep = [self](int step) {
         auto tool = self.lock();

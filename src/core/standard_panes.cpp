@@ -1,5 +1,6 @@
 #include "vimo/core/standard_panes.h"
 
+#include "vimo/core/forwarding_sink.h"
 #include "vimo/core/remote_link_port.h"
 #include "vimo/host/events.h"
 #include "vimo/remote/pane_remote_link.h"
@@ -92,6 +93,7 @@ graphs::DataViewPaneContext ViewPaneAdapter::PaneContextFor(
     paneContext.observer = observer;
     paneContext.charts = charts != nullptr ? charts : &NoChartPort();
     paneContext.setConfigModified = context.setConfigModified;
+    paneContext.clock = context.clock;
     return paneContext;
 }
 
@@ -99,7 +101,7 @@ ViewPaneAdapter::ViewPaneAdapter(const PaneContext& context, graphs::ChartPort* 
                                  graphs::DataViewPaneObserver* observer,
                                  std::shared_ptr<host::IEventSink> sink)
     : catalogue_(DebuggerOf(context), ProjectOf(context)),
-      sink_(sink ? std::move(sink) : std::make_shared<QuietEventSink>()),
+      sink_(sink ? std::move(sink) : std::make_shared<ForwardingSink>(context.toolSink)),
       pane_(PaneContextFor(context, &catalogue_, charts, observer, sink_)) {}
 
 graphs::AcquisitionPath ViewPaneAdapter::PathOf(GraphSource source) {

@@ -40,6 +40,9 @@ DataViewPane::DataViewPane(DataViewPaneContext context)
             SetUpChart(graph, pending);
         }
     });
+    clock_ = context_.clock ? context_.clock : std::make_shared<support::SteadyClock>();
+    capture_ = std::make_shared<CaptureQueue>(clock_);
+    RegisterReceiver();
 }
 
 // ---- Plumbing -----------------------------------------------------------------------------
@@ -148,9 +151,7 @@ void DataViewPane::SetUpChart(GraphControl& graph, Pending& pending) {
         c.ShowYAxis(id, axis);
     });
     if (graph.settings.Streaming() && IsConfigured(graph.settings)) {
-        pending.charts.push_back(
-            [id, streaming = StreamingOf(graph.settings, kGraphColours[graph.index])](
-                ChartPort& c) { c.StartStreaming(id, streaming); });
+        StartStreamingChart(graph, pending);
     }
 }
 
@@ -346,11 +347,7 @@ void DataViewPane::ResetGraphData() {
             }
             if (s.Streaming()) {
                 if (IsConfigured(s)) {
-                    pending.charts.push_back(
-                        [id = graph.chartId,
-                         streaming = StreamingOf(s, kGraphColours[graph.index])](ChartPort& c) {
-                            c.StartStreaming(id, streaming);
-                        });
+                    StartStreamingChart(graph, pending);
                 }
                 continue;
             }

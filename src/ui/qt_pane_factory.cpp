@@ -7,20 +7,6 @@
 
 namespace vimo::ui {
 
-// Hands events to the plug-in object while it lives.
-class QtPaneFactory::ForwardingSink : public host::IEventSink {
-  public:
-    void SetTarget(std::weak_ptr<host::IEventSink> target) { target_ = std::move(target); }
-    support::HResult OnEvent(std::shared_ptr<host::IHostObject> source, std::uint32_t code,
-                             std::shared_ptr<host::IHostObject> data) override {
-        const auto target = target_.lock();
-        return target ? target->OnEvent(std::move(source), code, std::move(data)) : support::S_OK;
-    }
-
-  private:
-    std::weak_ptr<host::IEventSink> target_;
-};
-
 // The control pane of the desktop program: the core's adapter with the pane's widget as its
 // observer, and what the widget's property pages need besides the pane: the catalogue's symbols
 // and the data memory's limits.
@@ -61,7 +47,7 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
     controls::CataloguePageSymbols pageSymbols_;
 };
 
-QtPaneFactory::QtPaneFactory() : sink_(std::make_shared<ForwardingSink>()) {}
+QtPaneFactory::QtPaneFactory() : sink_(std::make_shared<core::ForwardingSink>()) {}
 QtPaneFactory::~QtPaneFactory() = default;
 
 void QtPaneFactory::SetToolSink(std::weak_ptr<host::IEventSink> sink) {

@@ -77,13 +77,17 @@ struct ViewPaneRig : fakes::SimTarget {
         pane = MakePane();
     }
 
-    std::unique_ptr<DataViewPane> MakePane(remote::PaneRemoteLink* link = nullptr) {
+    // The pane's watch items report to watchSink when given, else to the recording sink.
+    std::unique_ptr<DataViewPane> MakePane(remote::PaneRemoteLink* link = nullptr,
+                                           std::shared_ptr<host::IEventSink> watchSink = nullptr,
+                                           std::shared_ptr<support::Clock> paneClock = nullptr) {
         DataViewPaneContext context;
         context.site = site;
         context.messages = &messages;
         context.catalogue = &catalogue;
         context.remote = link;
-        context.sink = sink;
+        context.sink = watchSink ? std::move(watchSink) : sink;
+        context.clock = std::move(paneClock);
         context.observer = &observer;
         context.charts = &charts;
         context.setConfigModified = [this] { ++configModified; };
@@ -128,6 +132,14 @@ struct ViewPaneRig : fakes::SimTarget {
         EXPECT_TRUE(DeriveCodes(s.sources[kTailSlot].binding, c.tailDataSize, c.tailDataRange));
         c.absoluteAddress = s.sources[kCircularSlot].binding.startAddress;
         c.tailAbsoluteAddress = s.sources[kTailSlot].binding.startAddress;
+        return s;
+    }
+
+    // A streaming graph of the symbol: one element, history 256.
+    GraphSettings Streaming(std::uint32_t number, const std::string& symbol, StreamingKind kind) {
+        GraphSettings s = Standard(number, symbol, 1);
+        s.streamingKind = kind;
+        s.title = symbol;
         return s;
     }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vimo/host/events.h"
 #include "vimo/host/host_site.h"
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/realtime_memory.h"
@@ -16,6 +17,7 @@ class ConfigFile;
 }
 
 namespace vimo::support {
+class Clock;
 class HelpService;
 class MessageService;
 }  // namespace vimo::support
@@ -137,6 +139,11 @@ struct PaneContext {
     std::function<void()> setConfigModified;
     // The run-time change callback (254, 255, 1); see CQUORIXUI::RuntimeChangeStep.
     std::function<bool(int)> runtimeChangeStep;
+    // The plug-in object as a sink: the memory-change events of the view pane's watch items
+    // reach it through this (CQUORIXUI::OnMemoryChangeEvent).
+    std::weak_ptr<host::IEventSink> toolSink;
+    // Paces the panes' worker threads; null: the steady clock.
+    std::shared_ptr<support::Clock> clock;
 };
 
 // Makes the three panes; a pane that cannot be made is null, and every step skips it.

@@ -51,6 +51,8 @@ struct ToolServices {
     std::function<std::shared_ptr<RemoteLinkPort>()> createRemoteLink;
     // Replaces panel files on save; null: the POSIX file system.
     std::shared_ptr<FileReplacer> fileReplacer;
+    // Paces the panes' worker threads (the capture consumer); null: the steady clock.
+    std::shared_ptr<support::Clock> clock;
 };
 
 // The error returned (with text 2106) when Initialize finds no device for a live instance.

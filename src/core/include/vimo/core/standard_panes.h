@@ -70,8 +70,9 @@ class ViewPaneAdapter : public ViewPaneOperations {
   public:
     // charts (null: a port that draws nothing) and observer (may be null) must outlive the pane,
     // or the observer cuts Pane().ObserverLink() before it dies; sink receives the events of the
-    // pane's watch items (null: a sink that passes over them). The context's remote link serves
-    // the graphs when it is also a remote::PaneRemoteLink.
+    // pane's watch items (null: a sink that forwards them to the context's tool sink, so that the
+    // streaming graphs' updates reach the plug-in object). The context's remote link serves the
+    // graphs when it is also a remote::PaneRemoteLink.
     explicit ViewPaneAdapter(const PaneContext& context, graphs::ChartPort* charts = nullptr,
                              graphs::DataViewPaneObserver* observer = nullptr,
                              std::shared_ptr<host::IEventSink> sink = nullptr);
@@ -94,12 +95,10 @@ class ViewPaneAdapter : public ViewPaneOperations {
     using ViewPaneOperations::RealtimeReadList;
 
     void ResetGraphData() override { pane_.ResetGraphData(); }
-    // Streaming capture and the watch graphs come with the capture queue; until then a run
-    // streams nothing.
-    void StartCapture() override {}
-    void StopCapture() override {}
-    void PrepareWatchGraphs() override {}
-    void ReleaseWatchGraphs() override {}
+    void StartCapture() override { pane_.StartCapture(); }
+    void StopCapture() override { pane_.StopCapture(false); }
+    void PrepareWatchGraphs() override { pane_.PrepareWatchGraphs(); }
+    void ReleaseWatchGraphs() override { pane_.ReleaseWatchGraphs(); }
     int ConfiguredGraphCount() override { return pane_.CountConfiguredGraphs(); }
     bool FindRealtimeComponent() override { return pane_.FindRealtimeComponent(); }
     void RefreshAllGraphs(GraphSource source, int chartId) override {
@@ -111,9 +110,12 @@ class ViewPaneAdapter : public ViewPaneOperations {
     void FillSnapshots(int chartId, std::span<const host::RealtimeBlock> blocks) override {
         pane_.FillSnapshots(chartId, blocks);
     }
-    // The streaming graphs' updates come with the capture queue.
-    void OnWatchUpdate(std::shared_ptr<host::IMemoryItems>) override {}
-    void OnSimulatorUpdate(std::shared_ptr<host::IMemoryItems>) override {}
+    void OnWatchUpdate(std::shared_ptr<host::IMemoryItems> items) override {
+        pane_.OnWatchUpdate(items);
+    }
+    void OnSimulatorUpdate(std::shared_ptr<host::IMemoryItems> items) override {
+        pane_.OnSimulatorUpdate(items);
+    }
     void ApplyScaleGraphs(bool scale) override { pane_.ApplyScaleGraphs(scale); }
 
     static graphs::AcquisitionPath PathOf(GraphSource source);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vimo/config/config_file.h"
+#include "vimo/graphs/capture_queue.h"
 #include "vimo/graphs/chart_port.h"
 #include "vimo/graphs/graph_acquisition.h"
 #include "vimo/graphs/graph_binding.h"
@@ -19,6 +20,7 @@
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/realtime_memory.h"
 #include "vimo/remote/pane_remote_link.h"
+#include "vimo/support/clock.h"
 #include "vimo/support/message_service.h"
 #include "vimo/support/observer_link.h"
 #include "vimo/target/memory_watch.h"
@@ -96,6 +98,8 @@ struct DataViewPaneContext {
     ChartPort* charts = nullptr;
     // Sets the process-wide "configuration modified" flag.
     std::function<void()> setConfigModified;
+    // Paces the capture consumer; null: the steady clock.
+    std::shared_ptr<support::Clock> clock;
 };
 
 // A configured graph as the automated event list offers it.
@@ -136,12 +140,18 @@ struct ScaleFactors {
 // ClearSnapshots and RefreshAllGraphs/RefreshGraph/AcquireAllGraphs/AcquireGraph with
 // AcquisitionPath::RealtimeSnapshot, which the real-time worker calls while the user-interface
 // thread uses the pane; on that path the pane calls no host service and shows no message (a
-// notice goes to the log). One lock (mutex_) guards all graph state; it is held for the whole
-// of an operation (host transfers included) but never while a message is shown, the observer,
-// the ChartPort or a callback is called, or the panel file is read or written. Nothing throws.
+// notice goes to the log). OnWatchUpdate and OnSimulatorUpdate come on the host's event thread,
+// captured batches are delivered on the capture consumer's thread. One lock (mutex_) guards all
+// graph state; it is held for the whole of an operation (host transfers included) but never
+// while a message is shown, the observer, the ChartPort or a callback is called, or the panel
+// file is read or written. The capture queue has a lock of its own, never taken under mutex_
+// (and mutex_ never under it). Nothing throws.
 class DataViewPane {
   public:
+    // Registers the pane's trigger receiver with the debug tool's components (disabled).
     explicit DataViewPane(DataViewPaneContext context);
+    // Ends the consumer thread and unregisters the receiver.
+    ~DataViewPane();
     DataViewPane(const DataViewPane&) = delete;
     DataViewPane& operator=(const DataViewPane&) = delete;
 
@@ -170,6 +180,30 @@ class DataViewPane {
     void ClearSnapshots();
     // Looks up the debug tool's component with real-time memory access; whether it was found.
     bool FindRealtimeComponent();
+
+    // ---- Streaming (user-interface thread unless said) ----
+    // At Run: every Data Capture graph gets the channel of the capture entry at its address
+    // (0xFF: none), enabled ones a fresh streaming chart; the queue starts on those channels,
+    // the receiver is enabled when there is one, the consumer runs.
+    void StartCapture();
+    // At Halt: the receiver is disabled, the consumer stopped, every batch still queued or open
+    // delivered; unless quiet the capture's warnings are shown. Nothing when no capture ran.
+    void StopCapture(bool quiet);
+    // At Run: each enabled, configured Runtime Watch and Simulator Realtime Update graph is
+    // resolved again, its chart set up for streaming and its variable registered as a watch item.
+    void PrepareWatchGraphs();
+    // At Halt: those graphs' watch items are unregistered.
+    void ReleaseWatchGraphs();
+    // Host event thread: the changed memory items of a runtime-watch (Runtime Watch graphs) or
+    // simulator (Simulator Realtime Update graphs) event; each graph whose variable lies inside
+    // one of them appends its value as read now.
+    void OnWatchUpdate(const std::shared_ptr<host::IMemoryItems>& items);
+    void OnSimulatorUpdate(const std::shared_ptr<host::IMemoryItems>& items);
+    // Any thread: a batch of captured values for the first enabled Data Capture graph on its
+    // channel (the consumer's delivery).
+    void DeliverBatch(const CaptureBatch& batch);
+    // The capture queue (for the views and tests).
+    const CaptureQueue& Capture() const { return *capture_; }
 
     // ---- Run cycle ----
     // Before a run and at a host reset: every enabled graph's chart is reset without data and
@@ -270,6 +304,13 @@ class DataViewPane {
     GraphHost Host() const;
     // Whether the runtime-watch debugger lists name with size bytes among its entries.
     bool RuntimeWatchLists(const std::string& name, std::uint32_t size);
+    // Streaming.
+    void RegisterReceiver();
+    void StartStreamingChart(GraphControl& graph, Pending& pending);
+    void AppendStreamed(GraphControl& graph, std::vector<double> values, Pending& pending);
+    std::vector<host::DataCaptureEntry> CaptureEntries() const;
+    void EnableReceiver(bool enable);
+    void WatchUpdate(StreamingKind kind, const std::shared_ptr<host::IMemoryItems>& items);
 
     DataViewPaneContext context_;
     // The host interfaces, obtained at creation (null without a site).
@@ -295,6 +336,17 @@ class DataViewPane {
     ScaleFactors scale_;
     // The interface object of the real-time component FindRealtimeComponent found.
     std::shared_ptr<host::IHostObject> realtimeComponent_;
+
+    // Streaming capture: the clock of the queue and the consumer, the queue (shared with the
+    // receiver the host holds), the debug tool's
+    // components and the receiver's cookie (0: not registered), the consumer (made at the
+    // first StartCapture). Used on the user-interface thread, the queue from any.
+    std::shared_ptr<support::Clock> clock_;
+    std::shared_ptr<CaptureQueue> capture_;
+    std::shared_ptr<host::IToolComponents> components_;
+    std::uint32_t receiverCookie_ = 0;
+    std::unique_ptr<CaptureConsumer> consumer_;
+    bool captureStarted_ = false;
 };
 
 }  // namespace vimo::graphs

@@ -75,6 +75,8 @@ constexpr std::uint32_t kLeftHalfFrameId = 374;      // graphs 1 and 3
 constexpr std::uint32_t kRightHalfFrameId = 375;     // graphs 2 and 4
 // The chart filter that selects every graph.
 constexpr std::int32_t kEveryChart = -1;
+// The data-capture channel of a graph that no capture entry feeds.
+constexpr std::uint8_t kNoCaptureChannel = 0xFF;
 
 // Colours as 0x00BBGGRR: graph 1 red, 2 green, 3 blue, 4 yellow.
 constexpr std::array<std::uint32_t, kGraphCount> kGraphColours{0x0000FF, 0x00FF00, 0xFF0000,

@@ -25,5 +25,9 @@ constexpr int kTextSymbolPropertiesChanged = 65030;
 constexpr int kTextSymbolNoLongerAvailable = 65031;
 constexpr int kTextRuntimeWatchSymbolGone = 65032;
 constexpr int kTextStreamingNotSupported = 65033;
+// The data-capture warnings shown after a halt.
+constexpr int kTextCaptureHistoryExceeded = 65040;
+constexpr int kTextCaptureDataDiscarded = 65041;
+constexpr int kTextCaptureFrequencyExceeded = 65042;
 
 }  // namespace vimo::graphs

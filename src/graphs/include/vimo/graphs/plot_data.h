@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,9 @@ struct PlotData {
     std::uint32_t elementSize = 0;
     std::uint32_t clippedCount = 0;  // elementCount, at most 8000
     bool dataValid = false;          // an acquisition filled the buffer
+
+    // A streaming graph's history as plotted, oldest first, at most its history length.
+    std::deque<double> streamed;
 
     std::vector<std::uint8_t> snapshot;  // a real-time read's bytes, at least samples' size
     bool snapshotPresent = false;

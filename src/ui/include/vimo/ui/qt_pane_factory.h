@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "vimo/core/forwarding_sink.h"
 #include "vimo/core/pane_operations.h"
 #include "vimo/host/events.h"
 #include "vimo/ui/control_pane_widget.h"
@@ -40,9 +41,7 @@ class QtPaneFactory : public core::PaneFactory {
     controls::ControlPane* ControlModel() const;
 
   private:
-    class ForwardingSink;
-
-    std::shared_ptr<ForwardingSink> sink_;
+    std::shared_ptr<core::ForwardingSink> sink_;
     QPointer<ControlPaneWidget> controlWidget_;
     std::weak_ptr<QtControlPaneAdapter> control_;
 };
