@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "command.h"
 #include "panel_records.h"
@@ -56,8 +57,20 @@ class NoFileDialogs final : public support::FileDialogService {
 };
 
 constexpr OptionSpec kSessionOptions[] = {
-    kRunMsOption,      kRefreshOption, kDumpControlsOption,
-    kDumpGraphsOption, kAnswerOption,  kSaveOption,
+    kRunMsOption,
+    kRefreshOption,
+    kDumpControlsOption,
+    kDumpGraphsOption,
+    kAnswerOption,
+    kSaveOption,
+    Valued("debug-tool", Takes::kValue, "TOOL",
+           "the debug tool the simulated target runs under: simulator (memory-change events of "
+           "the watched variables) or probe (data capture, runtime watch and real-time memory); "
+           "simulator when not given"),
+    Valued("capture", Takes::kValue, "SYMBOL:CHANNEL",
+           "on the probe, capture the variable SYMBOL every millisecond on channel CHANNEL (0 to "
+           "254), for the Data Capture graph at its address; may be repeated")
+        .Repeatable(),
 };
 
 constexpr OperandSpec kOperands[] = {
@@ -114,6 +127,7 @@ class SessionRig {
             services.fileDialogs = &dialogs_;
             services.scheduler = &scheduler_;
             services.panes = std::make_shared<core::StandardPaneFactory>();
+            services.clock = rig_.SteppedClock();
             return services;
         });
         registry_.Register(entry.progId, entry.create);
@@ -244,12 +258,18 @@ void PrintGraphs(core::CQUORIXUI& tool) {
                                VariableOf(s.circular.tailSymbolName, s.circular.tailAddressText,
                                           s.circular.tailAbsoluteAddress)
                          : VariableOf(s.symbolName, s.addressText, s.absoluteAddress);
-        if (!graph.plot.dataValid) {
+        if (!s.Streaming() && !graph.plot.dataValid) {
             std::printf("graph %u\t%s\tnot read\n", n, variable.c_str());
             continue;
         }
-        const std::vector<double> values = graphs::DecodeSamples(graph);
+        const std::vector<double> values =
+            s.Streaming()
+                ? std::vector<double>(graph.plot.streamed.begin(), graph.plot.streamed.end())
+                : graphs::DecodeSamples(graph);
         std::printf("graph %u\t%s\t%zu points\n", n, variable.c_str(), values.size());
+        if (values.empty()) {
+            continue;
+        }
         std::string line;
         for (const double value : values) {
             if (!line.empty()) {
@@ -305,16 +325,57 @@ int RunPanelSession(TargetRig& target, std::string_view command, const SessionOp
 
 namespace {
 
+// --debug-tool and the --capture entries; the usage message otherwise.
+std::optional<std::string> ReadProbeOptions(
+    const Arguments& args, SimOptions& sim,
+    std::vector<backends::sim::CaptureEntryConfig>& capture) {
+    if (const std::optional<std::string> tool = args.Value("debug-tool")) {
+        if (*tool == "probe") {
+            sim.debugTool = backends::sim::DebugToolKind::Probe;
+        } else if (*tool != "simulator") {
+            return "--debug-tool: unknown debug tool '" + *tool +
+                   "'; the tools are simulator and probe";
+        }
+    }
+    for (const std::string& entry : args.Values("capture")) {
+        const std::size_t colon = entry.rfind(':');
+        unsigned long channel = 0;
+        const std::string digits = colon == std::string::npos ? "" : entry.substr(colon + 1);
+        if (colon == 0 || digits.empty() || digits.size() > 3 ||
+            digits.find_first_not_of("0123456789") != std::string::npos ||
+            (channel = std::stoul(digits)) > 254) {
+            std::string refused = "--capture: '";
+            refused += entry;
+            refused += "' is not SYMBOL:CHANNEL with a channel from 0 to 254";
+            return refused;
+        }
+        capture.push_back({entry.substr(0, colon), static_cast<std::uint8_t>(channel)});
+    }
+    if (!capture.empty() && sim.debugTool != backends::sim::DebugToolKind::Probe) {
+        return "--capture: only the probe captures data (--debug-tool probe)";
+    }
+    return std::nullopt;
+}
+
 int Run(const Arguments& args) {
     SessionOptions options;
     if (const std::optional<std::string> refused =
             ReadSessionOptions(args, args.operands[0], options)) {
         return UsageError(kName, *refused);
     }
+    SimOptions sim;
+    std::vector<backends::sim::CaptureEntryConfig> capture;
+    if (const std::optional<std::string> refused = ReadProbeOptions(args, sim, capture)) {
+        return UsageError(kName, *refused);
+    }
     if (const std::optional<std::string> refused = CheckSessionFiles(options)) {
         return Fail(kName, *refused);
     }
-    SimRig rig;
+    SimRig rig(sim);
+    if (const backends::sim::SimStatus set = rig.Simulator().SetCaptureEntries(capture);
+        !set.ok()) {
+        return Fail(kName, "--capture: " + set.error().message);
+    }
     return RunPanelSession(rig, kName, options);
 }
 

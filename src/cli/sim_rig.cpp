@@ -12,6 +12,7 @@ backends::sim::SimulatorConfig Config(const SimOptions& options) {
                                       : backends::common::DemoDevice();
     config.program = backends::sim::MakeDemoProgram(
         options.relinked ? backends::sim::DemoBuild::Relinked : backends::sim::DemoBuild::Standard);
+    config.debugTool = options.debugTool;
     return config;
 }
 

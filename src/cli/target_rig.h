@@ -11,6 +11,7 @@
 #include "vimo/backends/host/host_session.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/symbol_services.h"
+#include "vimo/support/clock.h"
 #include "vimo/target/symbol_catalogue.h"
 
 namespace vimo::cli {
@@ -38,6 +39,8 @@ class TargetRig {
     void RunFor(long long ms);
     // Delivers the host's queued events now.
     void Settle() { session_.Events().Settle(); }
+    // The target's clock, when Pass steps one; null when the target runs in real time.
+    virtual std::shared_ptr<support::Clock> SteppedClock() const { return nullptr; }
 
   protected:
     TargetRig() = default;

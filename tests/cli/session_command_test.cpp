@@ -65,18 +65,77 @@ TEST(CliSimSession, DumpGraphsPrintsTheTableAndTheRingOldestFirst) {
     // written, is the oldest, so the 28 never written come first.
     const std::string ring = zeros + rise + " " + fall + " " + sink + " " + climb + " 0 " + rise +
                              " " + fall + " -78 -156 -232 -306\n";
+    const std::string arrays = "graph 1\twave_table\t64 points\n0 " + rise + " " + fall + " " +
+                               sink + " " + climb +
+                               "\ngraph 2\tsamples, tail sample_index\t128 points\n" + ring +
+                               "graph 3\tsamples, tail sample_tail\t128 points\n" + ring;
+    // The simulator captures nothing: the Data Capture graph stays empty.
     const CliOutcome o = RunCli("sim session " + packed.string() + " --run-ms 100 --dump-graphs");
     ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out,
-              "graph 1\twave_table\t64 points\n"
-              "0 " +
-                  rise + " " + fall + " " + sink + " " + climb +
-                  "\n"
-                  "graph 2\tsamples, tail sample_index\t128 points\n" +
-                  ring + "graph 3\tsamples, tail sample_tail\t128 points\n" + ring);
+    EXPECT_EQ(o.out, arrays + "graph 4\twave_out\t0 points\n");
     EXPECT_EQ(o.err, "");
     // Without the option the graphs are read all the same, and not printed.
     EXPECT_EQ(RunCli("sim session " + packed.string() + " --run-ms 100").out, "");
+
+    // The probe samples wave_out every millisecond: the 100 values the ring received.
+    const CliOutcome probe = RunCli("sim session " + packed.string() +
+                                    " --run-ms 100 --dump-graphs --debug-tool probe --capture "
+                                    "wave_out:1");
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_EQ(probe.out, arrays + "graph 4\twave_out\t100 points\n" + rise + " " + fall + " " +
+                             sink + " " + climb + " 0 " + rise + " " + fall +
+                             " -78 -156 -232 -306\n");
+    EXPECT_EQ(probe.err, "");
+}
+
+// A Simulator Realtime Update graph gets wave_out as read at each of the simulator's reports
+// (every 20 ms), which reach the pane through the plug-in object.
+TEST(CliSimSession, SimulatorUpdatesReachTheGraphThroughTheTool) {
+    const TempFolder folder;
+    std::string json = ReadWholeFile(fs::path(VIMO_EXAMPLES) / "graphs.json");
+    const std::size_t kind = json.find("\"streamingKind\": 1");
+    ASSERT_NE(kind, std::string::npos);
+    json.replace(kind, std::string("\"streamingKind\": 1").size(), "\"streamingKind\": 2");
+    const fs::path source = folder.Path("updates.json");
+    std::ofstream(source) << json;
+    const fs::path packed = folder.Path("updates.vimo");
+    ASSERT_EQ(RunCli("pack " + source.string() + " -o " + packed.string()).status, 0);
+
+    const CliOutcome o = RunCli("sim session " + packed.string() + " --run-ms 100 --dump-graphs");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("graph 4\twave_out\t5 points\n739 -566 -306 800 -306\n"),
+              std::string::npos)
+        << o.out;
+}
+
+TEST(CliSimSession, CaptureEntriesAreCheckedBeforeTheRun) {
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"--debug-tool probe --capture nothing:1", 1,
+         "vimo-cli sim session: --capture: no symbol nothing\n"},
+        {"--capture wave_out:1", 2,
+         "vimo-cli sim session: --capture: only the probe captures data (--debug-tool probe)\n"},
+        {"--debug-tool probe --capture wave_out:255", 2,
+         "vimo-cli sim session: --capture: 'wave_out:255' is not SYMBOL:CHANNEL with a channel "
+         "from 0 to 254\n"},
+        {"--debug-tool probe --capture wave_out", 2,
+         "vimo-cli sim session: --capture: 'wave_out' is not SYMBOL:CHANNEL with a channel from "
+         "0 to 254\n"},
+        {"--debug-tool jtag", 2,
+         "vimo-cli sim session: --debug-tool: unknown debug tool 'jtag'; the tools are "
+         "simulator and probe\n"},
+    };
+    const std::string panel = (fs::path(VIMO_EXAMPLES) / "graphs.vimo").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const CliOutcome o = RunCli("sim session " + panel + " " + c.arguments);
+        EXPECT_EQ(o.status, c.status);
+        EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), c.err);
+    }
 }
 
 TEST(CliSimSession, AQuestionWithoutAnAnswerRefusesTheRunWithItsMessage) {
