@@ -105,6 +105,9 @@ constexpr std::size_t kPaceDepth = vg::kDiscardDepth - 2 * kPaceEvents;
 
 // Waits (yielding) until the consumer brought the depth under depth; false after a second.
 bool AwaitDepthBelow(const vg::CaptureQueue& queue, std::size_t depth) {
+    if (queue.Depth() < depth) {
+        return true;  // the usual case, without reading the clock
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (queue.Depth() >= depth) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -122,7 +125,8 @@ void BM_CapturePipeline(benchmark::State& state) {
     const std::uint64_t events = kSamples / perEvent;
     const std::vector<std::uint8_t> source = Values(perEvent);
     auto clock = std::make_shared<vimo::support::SteadyClock>();
-    auto queue = std::make_shared<vg::CaptureQueue>(clock);
+    // As the pane makes it: appends are timed by the consumer's cycles, not by the clock.
+    auto queue = std::make_shared<vg::CaptureQueue>();
     CountingChart chart;
     // Filled by the consumer while it runs and by this thread once it is suspended.
     std::vector<std::uint32_t> sizes;

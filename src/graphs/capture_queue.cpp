@@ -164,6 +164,14 @@ void CaptureQueue::Produce(const std::function<ChannelValues(std::uint8_t)>& val
         }
         entry.batchSize = batchSize_;
     }
+    if (queue_.size() >= kWakeDepth && wake_) {
+        wake_();
+    }
+}
+
+void CaptureQueue::SetWaker(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wake_ = std::move(wake);
 }
 
 support::Clock::Duration CaptureQueue::AppendTime() const {
@@ -265,9 +273,13 @@ void CaptureReceiver::OnTrigger(std::shared_ptr<host::ITriggerData> data) {
 
 CaptureConsumer::CaptureConsumer(std::shared_ptr<CaptureQueue> queue,
                                  std::shared_ptr<support::Clock> clock, Deliver deliver)
-    : queue_(std::move(queue)), clock_(std::move(clock)), deliver_(std::move(deliver)) {}
+    : queue_(std::move(queue)), clock_(std::move(clock)), deliver_(std::move(deliver)) {
+    queue_->SetWaker([this] { Wake(); });
+}
 
 CaptureConsumer::~CaptureConsumer() {
+    // Under the queue's lock: no event wakes this object once it is going.
+    queue_->SetWaker(nullptr);
     thread_.request_stop();
     changed_.notify_all();
     if (thread_.joinable()) {
@@ -311,7 +323,31 @@ void CaptureConsumer::Run(std::stop_token stop) {
             delivering_ = false;
         }
         changed_.notify_all();
-        (void)clock_->WaitUntil(clock_->Now() + kConsumerCycle, stop);  // false: stopping
+        std::stop_source early;
+        {
+            std::lock_guard lock(mutex_);
+            if (wakeMissed_) {
+                // Woken while delivering: the queue is deep again already.
+                wakeMissed_ = false;
+                continue;
+            }
+            cycleWait_ = early;
+        }
+        {
+            const std::stop_callback stopping(stop, [&early] { early.request_stop(); });
+            (void)clock_->WaitUntil(clock_->Now() + kConsumerCycle, early.get_token());
+        }
+        std::lock_guard lock(mutex_);
+        cycleWait_.reset();
+    }
+}
+
+void CaptureConsumer::Wake() {
+    std::lock_guard lock(mutex_);
+    if (cycleWait_) {
+        cycleWait_->request_stop();
+    } else {
+        wakeMissed_ = true;
     }
 }
 

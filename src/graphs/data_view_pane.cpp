@@ -41,7 +41,8 @@ DataViewPane::DataViewPane(DataViewPaneContext context)
         }
     });
     clock_ = context_.clock ? context_.clock : std::make_shared<support::SteadyClock>();
-    capture_ = std::make_shared<CaptureQueue>(clock_);
+    // Appends are timed by the consumer's cycles: an event reads no clock.
+    capture_ = std::make_shared<CaptureQueue>();
     RegisterReceiver();
 }
 
@@ -451,7 +452,7 @@ void DataViewPane::OnPaneMessage(std::uint32_t message) {
 void DataViewPane::ResetGraph(GraphControl& graph, Pending& pending) {
     graph.settings.Reset(static_cast<std::uint32_t>(graph.chartId),
                          static_cast<std::uint32_t>(graph.number));
-    graph.plot = PlotData{};
+    graph.plot.Reset();
     graph.plot.header.colour = kGraphColours[graph.index];
     // A failed allocation leaves empty buffers, which every read and drawing passes over.
     (void)graph.plot.Allocate(kInitialElementCount, 2);

@@ -22,7 +22,7 @@ GraphControl GraphControl::Create(std::int32_t chartIdentifier) {
         // Not bound to a chart: the settings stay without identity.
         graph.settings.Reset(0, 0);
     }
-    graph.plot = PlotData{};
+    graph.plot.Reset();
     graph.plot.header.colour = kGraphColours[graph.index];
     // Allocating a fresh buffer cannot fail for 2 KiB short of memory exhaustion.
     (void)graph.plot.Allocate(kInitialElementCount, ElementSizeOf(data_size::kBits16));

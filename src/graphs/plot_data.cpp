@@ -46,6 +46,13 @@ void PlotData::DropBuffers() {
     tailSnapshotPresent = false;
 }
 
+void PlotData::Reset() {
+    header = PlotDataHeader{};
+    streamed.clear();
+    DropBuffers();
+    tailSnapshot = 0;
+}
+
 void PlotData::ClearForRead() {
     std::fill(samples.begin(), samples.end(), std::uint8_t{0});
     dataValid = false;

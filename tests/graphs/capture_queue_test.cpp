@@ -587,6 +587,29 @@ TEST(CaptureConsumer, DeliversNothingWhileSuspended) {
     EXPECT_EQ(deliveries.ResumedAt(), (std::vector<bool>{true}));
 }
 
+// A flood does not wait for the cycle: the event that leaves the queue kWakeDepth deep wakes the
+// consumer, which takes everything although its clock has not moved.
+TEST(CaptureConsumer, ADeepQueueWakesItBeforeTheCycleIsOver) {
+    auto clock = std::make_shared<WatchedClock>();
+    auto queue = std::make_shared<CaptureQueue>(clock);
+    Deliveries deliveries;
+    CaptureConsumer consumer(queue, clock, deliveries.Callback(clock));
+    queue->Start({1});
+    consumer.Resume();
+    ASSERT_TRUE(clock->AwaitEntered(1));
+    // One full batch per event: each event is the batch size's worth of values.
+    std::size_t events = 0;
+    while (queue->Depth() + 1 < kWakeDepth && events < 10 * kWakeDepth) {
+        Produce(*queue, {{1, Values16(queue->BatchSize(), static_cast<std::uint16_t>(events))}});
+        ++events;
+    }
+    ASSERT_EQ(queue->Depth() + 1, kWakeDepth);
+    EXPECT_TRUE(deliveries.Bytes_().empty()) << "woken below the depth";
+    Produce(*queue, {{1, Values16(queue->BatchSize())}});
+    ASSERT_TRUE(deliveries.Await(kWakeDepth));
+    EXPECT_EQ(deliveries.Cycles().back(), 1) << "delivered within the first wait";
+}
+
 enum class ConsumerState { NeverResumed, WaitingOnTheClock, Suspended };
 
 TEST(CaptureConsumer, EndsWhateverItIsWaitingFor) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <thread>
@@ -25,6 +26,10 @@ constexpr std::uint32_t kLargestBatchSize = 4096;
 // above kDiscardDepth a channel's open batch is dropped.
 constexpr std::size_t kFrequencyDepth = 161;
 constexpr std::size_t kDiscardDepth = 208;
+// From this queue depth on an event wakes the consumer before its cycle is over, so that a flood
+// is plotted as fast as it can be instead of once per cycle (and is not discarded while the
+// consumer sleeps); below it the cycle paces the charts.
+constexpr std::size_t kWakeDepth = 129;
 // The consumer's cycle, and how long an open batch may wait for more values before it is
 // delivered as it is.
 constexpr std::chrono::milliseconds kConsumerCycle{20};
@@ -132,6 +137,10 @@ class CaptureQueue {
     // emptied, the batch size set to 2. The flags stay until TakeFlags.
     Batches Stop();
 
+    // Called by Produce, under the queue's lock, after an event that left the queue at least
+    // kWakeDepth deep; it must not take that lock. Empty: nobody is woken.
+    void SetWaker(std::function<void()> wake);
+
     // Noted by the delivery: a batch was larger than its graph's history.
     void NoteHistoryExceeded();
     // The flags, cleared.
@@ -155,6 +164,7 @@ class CaptureQueue {
     std::vector<CaptureChannel> channels_;
     std::map<std::uint8_t, std::unique_ptr<CaptureBatch>> open_;
     std::deque<std::unique_ptr<CaptureBatch>> queue_;
+    std::function<void()> wake_;
 };
 
 // The pane's trigger receiver: capture events (kTriggerEventCapture) go to the queue; others and
@@ -188,6 +198,8 @@ class CaptureConsumer {
     void Resume();
     // Returns once no delivery runs; none starts until Resume. Not from within deliver.
     void Suspend();
+    // Ends the wait for the current cycle now (the queue's waker).
+    void Wake();
 
   private:
     void Run(std::stop_token stop);
@@ -199,6 +211,10 @@ class CaptureConsumer {
     std::condition_variable_any changed_;
     bool active_ = false;
     bool delivering_ = false;
+    // Stops the wait of the cycle under way; empty while no wait runs.
+    std::optional<std::stop_source> cycleWait_;
+    // A wake that came while no wait ran: the next cycle starts at once.
+    bool wakeMissed_ = false;
     std::jthread thread_;
 };
 

@@ -100,6 +100,8 @@ struct PlotData {
     bool Allocate(std::int64_t count, std::uint32_t size);
     // The buffer emptied for a new read: zeroed, data not valid, no imported file.
     void ClearForRead();
+    // Everything at its defaults, without buffers.
+    void Reset();
 
   private:
     void DropBuffers();
