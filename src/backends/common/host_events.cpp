@@ -1,5 +1,8 @@
 #include "vimo/backends/common/host_events.h"
 
+#include <optional>
+#include <vector>
+
 namespace vimo::backends::common {
 
 using support::E_INVALIDARG;
@@ -41,16 +44,43 @@ HResult RealtimeResultObject::GetBlocks(std::vector<vimo::host::RealtimeBlock>& 
 
 HResult NotifyRegistryObject::Register(std::shared_ptr<vimo::host::IEventSink> sink,
                                        std::shared_ptr<vimo::host::IMemoryItems> items) {
-    return target_->Register(owner_.lock(), this, std::move(sink), std::move(items));
+    if (!sink) {
+        return E_INVALIDARG;
+    }
+    // The tool's item list is read before the target's lock: it is the tool's object.
+    std::optional<std::vector<vimo::host::MemoryItem>> copy;
+    if (items) {
+        copy = CopyItems(items);
+        if (!copy) {
+            return E_INVALIDARG;
+        }
+    }
+    std::shared_ptr<vimo::host::IHostObject> source = owner_.lock();
+    return target_->WithListeners([&](const ListenerAccess& access) {
+        if (!items) {
+            access.listeners.AddEventSink(this, std::move(source), std::move(sink));
+        } else {
+            access.listeners.AddWatch(this, source ? std::move(source) : access.dataMemory,
+                                      std::move(sink), std::move(items), std::move(*copy),
+                                      access.read);
+        }
+        return S_OK;
+    });
 }
 
 HResult NotifyRegistryObject::Unregister(std::shared_ptr<vimo::host::IEventSink> sink,
                                          std::shared_ptr<vimo::host::IMemoryItems> items) {
-    return target_->Unregister(this, std::move(sink), std::move(items));
+    return target_->WithListeners([&](const ListenerAccess& access) {
+        const bool removed = items ? access.listeners.RemoveWatch(this, sink, items)
+                                   : access.listeners.RemoveEventSink(this, sink);
+        return removed ? S_OK : support::S_FALSE;
+    });
 }
 
 HResult NotifyRegistryObject::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
-    return target_->NotifyViews(std::move(sink));
+    return target_->WithListeners([&](const ListenerAccess& access) {
+        return access.listeners.NotifyViews(sink) ? S_OK : support::S_FALSE;
+    });
 }
 
 HResult ProviderObject::GetInterface(std::shared_ptr<vimo::host::IHostObject>& object) {

@@ -1,10 +1,20 @@
 #include "vimo/backends/common/listeners.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "vimo/backends/common/host_events.h"
 
 namespace vimo::backends::common {
+
+void Outbox::Send(vimo::host::IEventDispatch& dispatch) {
+    for (auto& task : ui) {
+        dispatch.PostToUi(std::move(task));
+    }
+    for (auto& task : event) {
+        dispatch.PostToEventThread(std::move(task));
+    }
+}
 
 std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
     const std::shared_ptr<vimo::host::IMemoryItems>& items) {

@@ -287,7 +287,7 @@ GdbStatus GdbSession::Reload() {
             QueueEvent(out, vimo::host::kEventProgramLoaded, nullptr);
         }
     }
-    Send(out);
+    out.Send(*dispatch_);
     return status;
 }
 
@@ -309,7 +309,7 @@ GdbStatus GdbSession::Reconnect() {
                           kHaltDetailConnect);
         }
     }
-    Send(out);
+    out.Send(*dispatch_);
     return status;
 }
 
@@ -331,19 +331,10 @@ void GdbSession::Disconnect() {
             QueueEvent(out, vimo::host::kEventTargetDisconnected, nullptr);
         }
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 // ---------------------------------------------------------------- events
-
-void GdbSession::Send(Outbox& out) {
-    for (auto& task : out.ui) {
-        dispatch_->PostToUi(std::move(task));
-    }
-    for (auto& task : out.event) {
-        dispatch_->PostToEventThread(std::move(task));
-    }
-}
 
 void GdbSession::QueueEvent(Outbox& out, std::uint32_t code,
                             std::shared_ptr<vimo::host::IHostObject> data) {
@@ -412,7 +403,7 @@ void GdbSession::AfterStop(std::uint64_t run) {
         }
         HaltedLocked(out, kRunDetailNone);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 void GdbSession::AfterEnd(std::uint64_t connection, std::string why) {
@@ -431,7 +422,7 @@ void GdbSession::AfterEnd(std::uint64_t connection, std::string why) {
             QueueEvent(out, vimo::host::kEventTargetDisconnected, nullptr);
         }
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 // ---------------------------------------------------------------- memory
@@ -561,7 +552,7 @@ HResult GdbSession::Run() {
         }
         QueueRunState(out, vimo::host::kRunStateRunning, kRunDetailNone);
     }
-    Send(out);
+    out.Send(*dispatch_);
     return S_OK;
 }
 
@@ -583,7 +574,7 @@ HResult GdbSession::Halt() {
             HaltedLocked(out, kRunDetailNone);
         }
     }
-    Send(out);
+    out.Send(*dispatch_);
     return S_OK;
 }
 
@@ -611,58 +602,21 @@ HResult GdbSession::Reset() {
         QueueEvent(out, vimo::host::kEventTargetReset, nullptr);
         QueueRunState(out, vimo::host::kRunStateHalted, kHaltDetailReset);
     }
-    Send(out);
+    out.Send(*dispatch_);
     return S_OK;
 }
 
 // ---------------------------------------------------------------- registries
 
-HResult GdbSession::Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
-                             std::shared_ptr<vimo::host::IEventSink> sink,
-                             std::shared_ptr<vimo::host::IMemoryItems> items) {
-    if (!sink) {
-        return E_INVALIDARG;
-    }
-    // The tool's item list is read before the lock: it is the tool's object.
-    std::optional<std::vector<vimo::host::MemoryItem>> copy;
-    if (items) {
-        copy = common::CopyItems(items);
-        if (!copy) {
-            return E_INVALIDARG;
-        }
-    }
+HResult GdbSession::WithListeners(const common::ListenerUse& use) {
     std::lock_guard lock(mutex_);
     if (!alive_) {
         return E_FAIL;
     }
-    if (!items) {
-        listeners_.AddEventSink(registry, std::move(source), std::move(sink));
-        return S_OK;
-    }
-    listeners_.AddWatch(
-        registry, source ? std::move(source) : dataMemorySource_, std::move(sink), std::move(items),
-        std::move(*copy),
-        [this](const vimo::host::MemoryItem& item) { return ReadItemLocked(item); });
-    return S_OK;
-}
-
-HResult GdbSession::Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
-                               std::shared_ptr<vimo::host::IMemoryItems> items) {
-    std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const bool removed = items ? listeners_.RemoveWatch(registry, sink, items)
-                               : listeners_.RemoveEventSink(registry, sink);
-    return removed ? S_OK : S_FALSE;
-}
-
-HResult GdbSession::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
-    std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return E_FAIL;
-    }
-    return listeners_.NotifyViews(sink) ? S_OK : S_FALSE;
+    const common::Listeners::ItemReader read = [this](const vimo::host::MemoryItem& item) {
+        return ReadItemLocked(item);
+    };
+    return use({listeners_, read, dataMemorySource_});
 }
 
 void GdbSession::CompareWatchesLocked(Outbox& out) {
@@ -684,7 +638,7 @@ void GdbSession::PollLoop(std::stop_token stop) {
             }
             CompareWatchesLocked(out);
         }
-        Send(out);
+        out.Send(*dispatch_);
     }
 }
 

@@ -86,12 +86,7 @@ class GdbSession final : public common::NotifyTarget,
     bool Alive() const;
 
     // --- common::NotifyTarget ---
-    support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
-                              std::shared_ptr<vimo::host::IEventSink> sink,
-                              std::shared_ptr<vimo::host::IMemoryItems> items) override;
-    support::HResult Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
-                                std::shared_ptr<vimo::host::IMemoryItems> items) override;
-    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) override;
+    support::HResult WithListeners(const common::ListenerUse& use) override;
 
     // What the client of connection number connection tells (its reader thread). A report
     // of an earlier connection, which may come after a reconnect, is dropped.
@@ -116,10 +111,7 @@ class GdbSession final : public common::NotifyTarget,
         const std::uint64_t connection_;
     };
 
-    struct Outbox {
-        std::vector<common::Delivery> ui;
-        std::vector<common::Delivery> event;
-    };
+    using Outbox = common::Outbox;
     struct PendingRead {
         std::vector<std::uint32_t> addresses;
         std::vector<std::uint32_t> sizes;
@@ -129,7 +121,6 @@ class GdbSession final : public common::NotifyTarget,
 
     GdbStatus LoadProgramLocked();
     GdbStatus ConnectLocked();
-    void Send(Outbox& out);
     void QueueEvent(Outbox& out, std::uint32_t code, std::shared_ptr<vimo::host::IHostObject> data);
     void QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail);
     // Marks the target halted (once per stop) and sends the run-state and memory-change events.

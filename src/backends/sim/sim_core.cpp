@@ -74,15 +74,6 @@ void SimCore::PowerOff() {
     }
 }
 
-void SimCore::Send(Outbox& out) {
-    for (auto& task : out.ui) {
-        dispatch_->PostToUi(std::move(task));
-    }
-    for (auto& task : out.event) {
-        dispatch_->PostToEventThread(std::move(task));
-    }
-}
-
 void SimCore::InitialiseMemory() {
     std::fill(data_.begin(), data_.end(), 0);
     std::fill(code_.begin(), code_.end(), 0);
@@ -164,7 +155,7 @@ HResult SimCore::Run() {
         lastTick_ = clock_->Now();
         QueueRunState(out, vimo::host::kRunStateRunning, kRunDetailNone);
     }
-    Send(out);
+    out.Send(*dispatch_);
     return S_OK;
 }
 
@@ -180,7 +171,7 @@ HResult SimCore::Halt() {
         }
         HaltLocked(out, kRunDetailNone);
     }
-    Send(out);
+    out.Send(*dispatch_);
     return S_OK;
 }
 
@@ -198,7 +189,7 @@ HResult SimCore::Reset() {
         QueueHostEvent(out, vimo::host::kEventTargetReset, nullptr);
         QueueRunState(out, vimo::host::kRunStateHalted, kHaltDetailReset);
     }
-    Send(out);
+    out.Send(*dispatch_);
     return S_OK;
 }
 
@@ -221,7 +212,7 @@ void SimCore::Poll() {
         }
         AnswerReads(out);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 void SimCore::Tick(Outbox& out) {
@@ -421,52 +412,15 @@ HResult SimCore::AnswerSymbols(const common::SymbolAnswer& answer) {
 
 // ---------------------------------------------------------------- registries
 
-HResult SimCore::Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
-                          std::shared_ptr<vimo::host::IEventSink> sink,
-                          std::shared_ptr<vimo::host::IMemoryItems> items) {
-    if (!sink) {
-        return E_INVALIDARG;
-    }
-    // The tool's item list is read before the lock: it is the tool's object.
-    std::optional<std::vector<vimo::host::MemoryItem>> copy;
-    if (items) {
-        copy = common::CopyItems(items);
-        if (!copy) {
-            return E_INVALIDARG;
-        }
-    }
+HResult SimCore::WithListeners(const common::ListenerUse& use) {
     std::lock_guard lock(mutex_);
     if (!alive_) {
         return E_FAIL;
     }
-    if (!items) {
-        listeners_.AddEventSink(registry, std::move(source), std::move(sink));
-        return S_OK;
-    }
-    listeners_.AddWatch(
-        registry, source ? std::move(source) : dataMemorySource_, std::move(sink), std::move(items),
-        std::move(*copy),
-        [this](const vimo::host::MemoryItem& item) { return ReadItemLocked(item); });
-    return S_OK;
-}
-
-HResult SimCore::Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
-                            std::shared_ptr<vimo::host::IMemoryItems> items) {
-    std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return E_FAIL;
-    }
-    const bool removed = items ? listeners_.RemoveWatch(registry, sink, items)
-                               : listeners_.RemoveEventSink(registry, sink);
-    return removed ? S_OK : S_FALSE;
-}
-
-HResult SimCore::NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) {
-    std::lock_guard lock(mutex_);
-    if (!alive_) {
-        return E_FAIL;
-    }
-    return listeners_.NotifyViews(sink) ? S_OK : S_FALSE;
+    const common::Listeners::ItemReader read = [this](const vimo::host::MemoryItem& item) {
+        return ReadItemLocked(item);
+    };
+    return use({listeners_, read, dataMemorySource_});
 }
 
 // ---------------------------------------------------------------- tools and components
@@ -604,7 +558,7 @@ void SimCore::LoadProgram(common::ProgramImage image) {
         ResolveCaptureLocked();
         QueueHostEvent(out, vimo::host::kEventProgramLoaded, nullptr);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 common::ProgramImage SimCore::Program() {
@@ -633,7 +587,7 @@ void SimCore::SelectDebugTool(DebugToolKind kind) {
         capture_.DropSamples();
         QueueHostEvent(out, vimo::host::kEventDebugToolChanged, nullptr);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 void SimCore::SetDeviceAnswer(DeviceAnswer answer) {
@@ -655,7 +609,7 @@ void SimCore::Disconnect() {
         dropped.swap(pendingReads_);
         QueueHostEvent(out, vimo::host::kEventTargetDisconnected, nullptr);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 void SimCore::Connect() {
@@ -668,7 +622,7 @@ void SimCore::Connect() {
         connected_ = true;
         QueueRunState(out, vimo::host::kRunStateHalted, kHaltDetailConnect);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 void SimCore::NotifyMemoryReplaced() {
@@ -680,7 +634,7 @@ void SimCore::NotifyMemoryReplaced() {
         }
         QueueHostEvent(out, vimo::host::kEventMemoryReplaced, nullptr);
     }
-    Send(out);
+    out.Send(*dispatch_);
 }
 
 bool SimCore::IsRunning() {

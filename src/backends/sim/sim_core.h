@@ -32,10 +32,7 @@ class SimCore final : public common::NotifyTarget,
                       public common::SymbolTarget,
                       public std::enable_shared_from_this<SimCore> {
   public:
-    struct Outbox {
-        std::vector<common::Delivery> ui;
-        std::vector<common::Delivery> event;
-    };
+    using Outbox = common::Outbox;
 
     SimCore(SimulatorConfig config, std::shared_ptr<support::Clock> clock,
             std::shared_ptr<vimo::host::IEventDispatch> dispatch);
@@ -64,12 +61,7 @@ class SimCore final : public common::NotifyTarget,
     support::HResult AnswerSymbols(const common::SymbolAnswer& answer) override;
 
     // --- registries ---
-    support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source, const void* registry,
-                              std::shared_ptr<vimo::host::IEventSink> sink,
-                              std::shared_ptr<vimo::host::IMemoryItems> items) override;
-    support::HResult Unregister(const void* registry, std::shared_ptr<vimo::host::IEventSink> sink,
-                                std::shared_ptr<vimo::host::IMemoryItems> items) override;
-    support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) override;
+    support::HResult WithListeners(const common::ListenerUse& use) override;
 
     // --- debug tool identity and components ---
     DebugToolKind ActiveTool();
@@ -136,7 +128,6 @@ class SimCore final : public common::NotifyTarget,
                         std::shared_ptr<vimo::host::IHostObject> data);
     void QueueRunState(Outbox& out, std::uint32_t state, std::uint32_t detail);
     void HaltLocked(Outbox& out, std::uint32_t detail);
-    void Send(Outbox& out);
 
     SimulatorConfig config_;
     std::shared_ptr<support::Clock> clock_;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "vimo/backends/common/listeners.h"
 #include "vimo/host/events.h"
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/notify.h"
@@ -58,26 +60,29 @@ class RealtimeResultObject final : public vimo::host::IRealtimeResult {
     std::vector<vimo::host::RealtimeBlock> blocks_;
 };
 
-// What a notify registry forwards to: the target that keeps the listeners. registry names the
-// registry object, so that one sink may be registered with several.
+// What a target lends its notify registries while it holds its lock: who listens, the reader of
+// a watched item's bytes now, and the source of watches registered without one (its data memory).
+struct ListenerAccess {
+    Listeners& listeners;
+    const Listeners::ItemReader& read;
+    const std::shared_ptr<vimo::host::IHostObject>& dataMemory;
+};
+using ListenerUse = std::function<support::HResult(const ListenerAccess&)>;
+
+// What a notify registry forwards to: the target that keeps the listeners.
 class NotifyTarget {
   public:
     virtual ~NotifyTarget() = default;
-    virtual support::HResult Register(std::shared_ptr<vimo::host::IHostObject> source,
-                                      const void* registry,
-                                      std::shared_ptr<vimo::host::IEventSink> sink,
-                                      std::shared_ptr<vimo::host::IMemoryItems> items) = 0;
-    virtual support::HResult Unregister(const void* registry,
-                                        std::shared_ptr<vimo::host::IEventSink> sink,
-                                        std::shared_ptr<vimo::host::IMemoryItems> items) = 0;
-    virtual support::HResult NotifyViews(std::shared_ptr<vimo::host::IEventSink> sink) = 0;
+    // Runs use under the target's lock; E_FAIL, without running it, once the target is gone.
+    virtual support::HResult WithListeners(const ListenerUse& use) = 0;
 
   protected:
     NotifyTarget() = default;
 };
 
 // The notify registry of a memory object, the debug tool or the debugger services; owner is the
-// object events name as their source.
+// object events name as their source. This object's address names the registry, so that one sink
+// may be registered with several.
 class NotifyRegistryObject final : public vimo::host::INotifyRegistry {
   public:
     NotifyRegistryObject(std::shared_ptr<NotifyTarget> target,

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "vimo/host/event_dispatch.h"
 #include "vimo/host/events.h"
 #include "vimo/host/memory_item_list.h"
 
@@ -21,6 +22,16 @@ struct ItemRegistration {
 
 // A delivery to the tool, run later by the dispatch without the target's lock.
 using Delivery = std::function<void()>;
+
+// The deliveries a target collects while it holds its lock, sent once it let go of it, so that
+// no sink ever runs under the lock.
+struct Outbox {
+    std::vector<Delivery> ui;
+    std::vector<Delivery> event;
+
+    // Posts ui to the user-interface queue and event to the event thread, each in order.
+    void Send(vimo::host::IEventDispatch& dispatch);
+};
 
 // A copy of the items of a list the tool hands over; nullopt when the list cannot be read.
 std::optional<std::vector<vimo::host::MemoryItem>> CopyItems(
