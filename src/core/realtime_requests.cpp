@@ -50,26 +50,11 @@ bool RealtimeRequests::Open(host::IDebuggerServices* debugger) {
         return true;
     }
     std::shared_ptr<host::IToolComponents> components;
-    if (debugger == nullptr || support::Failed(debugger->GetToolComponents(components)) ||
-        components == nullptr) {
+    if (debugger == nullptr || support::Failed(debugger->GetToolComponents(components))) {
         return false;
     }
-    std::vector<std::shared_ptr<host::IToolComponent>> list;
-    if (support::Failed(components->EnumComponents(list))) {
-        return false;
-    }
-    for (const auto& component : list) {
-        std::uint32_t flags = 0;
-        if (component == nullptr || support::Failed(component->GetFlags(flags)) ||
-            (flags & host::kComponentRealtimeMemory) == 0) {
-            continue;
-        }
-        std::shared_ptr<host::IComponentProvider> provider;
-        std::shared_ptr<host::IHostObject> object;
-        if (support::Failed(component->GetProvider(provider)) || provider == nullptr ||
-            support::Failed(provider->GetInterface(object))) {
-            continue;
-        }
+    for (const auto& object :
+         host::ComponentInterfaces(components.get(), host::kComponentRealtimeMemory)) {
         auto memory = host::QueryInterface<host::IRealtimeMemory>(object);
         std::uint32_t session = host::IRealtimeMemory::kNoRealtimeSession;
         if (memory != nullptr && support::Succeeded(memory->OpenSession(session, 0)) &&

@@ -19,6 +19,14 @@ namespace {
 constexpr std::size_t kMaxListedGraphs = 32;
 constexpr std::size_t kMaxListedNameBytes = 31;
 
+std::shared_ptr<host::IToolComponents> ComponentsOf(host::IDebuggerServices* debugger) {
+    std::shared_ptr<host::IToolComponents> components;
+    if (debugger == nullptr || support::Failed(debugger->GetToolComponents(components))) {
+        return nullptr;
+    }
+    return components;
+}
+
 bool Matches(std::int32_t chartFilter, const GraphControl& graph) {
     return chartFilter == kEveryChart || chartFilter == graph.chartId;
 }
@@ -30,7 +38,8 @@ DataViewPane::DataViewPane(DataViewPaneContext context)
       debugger_(context_.site ? context_.site->GetDebuggerServices() : nullptr),
       project_(context_.site ? context_.site->GetProjectServices() : nullptr),
       observer_(std::make_shared<DataViewPaneObserverLink>(context_.observer)),
-      watch_(context_.site ? context_.site->GetMemoryItemListFactory() : nullptr) {
+      watch_(context_.site ? context_.site->GetMemoryItemListFactory() : nullptr),
+      components_(ComponentsOf(debugger_.get())) {
     for (std::uint32_t i = 0; i < kGraphCount; ++i) {
         graphs_[i] = GraphControl::Create(static_cast<std::int32_t>(kFirstChartId + i));
         scratch_[i] = graphs_[i].settings;
@@ -314,24 +323,10 @@ void DataViewPane::ClearSnapshots() {
 }
 
 bool DataViewPane::FindRealtimeComponent() {
-    std::shared_ptr<host::IToolComponents> components;
-    std::vector<std::shared_ptr<host::IToolComponent>> list;
-    std::shared_ptr<host::IHostObject> found;
-    if (debugger_ != nullptr && support::Succeeded(debugger_->GetToolComponents(components)) &&
-        components != nullptr && support::Succeeded(components->EnumComponents(list))) {
-        for (const auto& component : list) {
-            std::uint32_t flags = 0;
-            std::shared_ptr<host::IComponentProvider> provider;
-            std::shared_ptr<host::IHostObject> object;
-            if (component != nullptr && support::Succeeded(component->GetFlags(flags)) &&
-                (flags & host::kComponentRealtimeMemory) != 0 &&
-                support::Succeeded(component->GetProvider(provider)) && provider != nullptr &&
-                support::Succeeded(provider->GetInterface(object)) && object != nullptr) {
-                found = std::move(object);
-                break;
-            }
-        }
-    }
+    const auto interfaces =
+        host::ComponentInterfaces(components_.get(), host::kComponentRealtimeMemory);
+    const std::shared_ptr<host::IHostObject> found =
+        interfaces.empty() ? nullptr : interfaces.front();
     const std::lock_guard lock(mutex_);
     realtimeComponent_ = found;
     return found != nullptr;

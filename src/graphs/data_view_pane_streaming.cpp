@@ -52,9 +52,7 @@ ChartYAxis FollowingAxis(const std::deque<double>& history, const ElementFormat&
 }  // namespace
 
 void DataViewPane::RegisterReceiver() {
-    if (debugger_ == nullptr || support::Failed(debugger_->GetToolComponents(components_)) ||
-        components_ == nullptr) {
-        components_ = nullptr;
+    if (components_ == nullptr) {
         return;
     }
     std::uint32_t cookie = 0;
@@ -82,25 +80,12 @@ void DataViewPane::EnableReceiver(bool enable) {
 
 std::vector<host::DataCaptureEntry> DataViewPane::CaptureEntries() const {
     std::vector<host::DataCaptureEntry> entries;
-    std::vector<std::shared_ptr<host::IToolComponent>> list;
-    if (components_ == nullptr || support::Failed(components_->EnumComponents(list))) {
-        return entries;
-    }
-    for (const auto& component : list) {
-        std::uint32_t flags = 0;
-        std::shared_ptr<host::IComponentProvider> provider;
-        std::shared_ptr<host::IHostObject> object;
-        if (component == nullptr || support::Failed(component->GetFlags(flags)) ||
-            (flags & host::kComponentDataCapture) == 0) {
-            continue;
+    for (const auto& object :
+         host::ComponentInterfaces(components_.get(), host::kComponentDataCapture)) {
+        if (const auto capture = host::QueryInterface<host::IDataCapture>(object)) {
+            (void)capture->GetEntries(entries);
+            break;  // the tool's first data-capture part is the one
         }
-        if (support::Succeeded(component->GetProvider(provider)) && provider != nullptr &&
-            support::Succeeded(provider->GetInterface(object))) {
-            if (const auto capture = host::QueryInterface<host::IDataCapture>(object)) {
-                (void)capture->GetEntries(entries);
-            }
-        }
-        break;  // the first data-capture component is the tool's
     }
     return entries;
 }

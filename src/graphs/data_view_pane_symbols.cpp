@@ -42,22 +42,8 @@ GraphHost DataViewPane::Host() const {
 }
 
 bool DataViewPane::RuntimeWatchLists(const std::string& name, std::uint32_t size) {
-    std::shared_ptr<host::IToolComponents> components;
-    std::vector<std::shared_ptr<host::IToolComponent>> list;
-    if (debugger_ == nullptr || support::Failed(debugger_->GetToolComponents(components)) ||
-        components == nullptr || support::Failed(components->EnumComponents(list))) {
-        return false;
-    }
-    for (const auto& component : list) {
-        std::uint32_t flags = 0;
-        std::shared_ptr<host::IComponentProvider> provider;
-        std::shared_ptr<host::IHostObject> object;
-        if (component == nullptr || support::Failed(component->GetFlags(flags)) ||
-            (flags & host::kComponentRealtimeMemory) == 0 ||
-            support::Failed(component->GetProvider(provider)) || provider == nullptr ||
-            support::Failed(provider->GetInterface(object))) {
-            continue;
-        }
+    for (const auto& object :
+         host::ComponentInterfaces(components_.get(), host::kComponentRealtimeMemory)) {
         const auto watch = host::QueryInterface<host::IRuntimeWatch>(object);
         std::vector<host::RuntimeWatchEntry> entries;
         if (watch == nullptr || support::Failed(watch->GetEntries(entries))) {

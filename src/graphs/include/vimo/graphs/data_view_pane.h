@@ -337,13 +337,14 @@ class DataViewPane {
     // The interface object of the real-time component FindRealtimeComponent found.
     std::shared_ptr<host::IHostObject> realtimeComponent_;
 
-    // Streaming capture: the clock of the queue and the consumer, the queue (shared with the
-    // receiver the host holds), the debug tool's
-    // components and the receiver's cookie (0: not registered), the consumer (made at the
-    // first StartCapture). Used on the user-interface thread, the queue from any.
+    // The debug tool's components (null without a site): the same object whichever tool is
+    // selected, so it is asked once.
+    std::shared_ptr<host::IToolComponents> components_;
+    // Streaming capture: the consumer's clock, the queue (shared with the receiver the host
+    // holds), the receiver's cookie (0: not registered), the consumer (made at the first
+    // StartCapture). Used on the user-interface thread, the queue from any.
     std::shared_ptr<support::Clock> clock_;
     std::shared_ptr<CaptureQueue> capture_;
-    std::shared_ptr<host::IToolComponents> components_;
     std::uint32_t receiverCookie_ = 0;
     std::unique_ptr<CaptureConsumer> consumer_;
     bool captureStarted_ = false;

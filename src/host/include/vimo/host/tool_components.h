@@ -94,4 +94,27 @@ class IToolComponents : public virtual IHostObject {
     virtual support::HResult UnregisterReceiver(std::uint32_t cookie) = 0;
 };
 
+// The working interfaces of the components whose flags contain flag, in the host's order; a
+// component whose provider or interface cannot be had is passed over. Empty without components.
+inline std::vector<std::shared_ptr<IHostObject>> ComponentInterfaces(IToolComponents* components,
+                                                                     std::uint32_t flag) {
+    std::vector<std::shared_ptr<IHostObject>> found;
+    std::vector<std::shared_ptr<IToolComponent>> list;
+    if (components == nullptr || support::Failed(components->EnumComponents(list))) {
+        return found;
+    }
+    for (const auto& component : list) {
+        std::uint32_t flags = 0;
+        std::shared_ptr<IComponentProvider> provider;
+        std::shared_ptr<IHostObject> object;
+        if (component != nullptr && support::Succeeded(component->GetFlags(flags)) &&
+            (flags & flag) != 0 && support::Succeeded(component->GetProvider(provider)) &&
+            provider != nullptr && support::Succeeded(provider->GetInterface(object)) &&
+            object != nullptr) {
+            found.push_back(std::move(object));
+        }
+    }
+    return found;
+}
+
 }  // namespace vimo::host
