@@ -109,7 +109,7 @@ void CaptureQueue::Produce(const std::function<ChannelValues(std::uint8_t)>& val
     if (!capturing_) {
         return;
     }
-    const support::Clock::Duration now = AppendTime();
+    const support::Clock::Duration now = cycleTime_;
     for (CaptureChannel& entry : channels_) {
         const std::uint8_t channel = entry.channel;
         const ChannelValues values = valuesOf(channel);
@@ -172,10 +172,6 @@ void CaptureQueue::Produce(const std::function<ChannelValues(std::uint8_t)>& val
 void CaptureQueue::SetWaker(std::function<void()> wake) {
     std::lock_guard lock(mutex_);
     wake_ = std::move(wake);
-}
-
-support::Clock::Duration CaptureQueue::AppendTime() const {
-    return clock_ ? clock_->Now() : cycleTime_;
 }
 
 CaptureQueue::Batches CaptureQueue::TakeForDelivery(support::Clock::Duration now) {

@@ -311,15 +311,14 @@ struct IdleCase {
 TEST(CaptureQueue, AnIdleOpenBatchIsTakenAfterASecond) {
     const std::vector<IdleCase> cases{{999ms, false}, {1000ms, false}, {1000ms + 1us, true}};
     for (const auto& c : cases) {
-        auto clock = std::make_shared<support::ManualClock>();
-        CaptureQueue queue(clock);
+        // Appends are timed by the consumer's latest cycle.
+        CaptureQueue queue;
         queue.Start({1, 2});
-        clock->Advance(5s);
+        ASSERT_TRUE(queue.TakeForDelivery(Duration(5s)).empty());
         Produce(queue, {{1, Values16(1, 0xAA)}, {2, Values16(1, 0xBB)}});
-        clock->Advance(c.age - 1ms);
+        ASSERT_TRUE(queue.TakeForDelivery(Duration(5s) + c.age - 1ms).empty());
         Produce(queue, {{2, Values16(1, 0xBC)}});  // channel 2 completes its batch
-        clock->Advance(1ms);
-        const auto batches = queue.TakeForDelivery(clock->Now());
+        const auto batches = queue.TakeForDelivery(Duration(5s) + c.age);
         ASSERT_EQ(batches.size(), c.taken ? 2u : 1u) << c.age.count();
         EXPECT_EQ(batches[0]->Channel(), 2);
         if (c.taken) {
@@ -329,8 +328,7 @@ TEST(CaptureQueue, AnIdleOpenBatchIsTakenAfterASecond) {
 }
 
 TEST(CaptureQueue, AFlushedChannelGetsABatchOfTwoOfItsElementSize) {
-    auto clock = std::make_shared<support::ManualClock>();
-    CaptureQueue queue(clock);
+    CaptureQueue queue;
     queue.Start({1, 2});
     // Four complete batches of channel 2 bring the batch size to 4 at depth 3.
     for (int i = 0; i < 4; ++i) {
@@ -338,8 +336,7 @@ TEST(CaptureQueue, AFlushedChannelGetsABatchOfTwoOfItsElementSize) {
     }
     Produce(queue, {{1, Chunk{.elementSize = 4, .bytes = {1, 2, 3, 4}}}});
     ASSERT_EQ(queue.BatchSize(), 4u);
-    clock->Advance(1001ms);
-    EXPECT_EQ(queue.TakeForDelivery(clock->Now()).size(), 5u);
+    EXPECT_EQ(queue.TakeForDelivery(Duration(1001ms)).size(), 5u);
     Produce(queue, {{1, Chunk{.elementSize = 4, .bytes = {5, 6, 7, 8}}}});
     const auto batches = queue.Stop();
     ASSERT_EQ(batches.size(), 1u);
@@ -347,7 +344,7 @@ TEST(CaptureQueue, AFlushedChannelGetsABatchOfTwoOfItsElementSize) {
     EXPECT_EQ(batches[0]->ElementSize(), 4u);
 }
 
-TEST(CaptureQueue, WithoutAClockAnAppendIsTimedByTheLatestCycle) {
+TEST(CaptureQueue, AnAppendIsTimedByTheLatestCycle) {
     CaptureQueue queue;
     queue.Start({1});
     EXPECT_TRUE(queue.TakeForDelivery(Duration(5s)).empty());
@@ -548,7 +545,7 @@ class Deliveries {
 
 TEST(CaptureConsumer, DeliversEveryQueuedBatchEachCycle) {
     auto clock = std::make_shared<WatchedClock>();
-    auto queue = std::make_shared<CaptureQueue>(clock);
+    auto queue = std::make_shared<CaptureQueue>();
     Deliveries deliveries;
     CaptureConsumer consumer(queue, clock, deliveries.Callback(clock));
     queue->Start({1});
@@ -567,7 +564,7 @@ TEST(CaptureConsumer, DeliversEveryQueuedBatchEachCycle) {
 
 TEST(CaptureConsumer, DeliversNothingWhileSuspended) {
     auto clock = std::make_shared<WatchedClock>();
-    auto queue = std::make_shared<CaptureQueue>(clock);
+    auto queue = std::make_shared<CaptureQueue>();
     Deliveries deliveries;
     CaptureConsumer consumer(queue, clock, deliveries.Callback(clock));
     queue->Start({1});
@@ -591,7 +588,7 @@ TEST(CaptureConsumer, DeliversNothingWhileSuspended) {
 // consumer, which takes everything although its clock has not moved.
 TEST(CaptureConsumer, ADeepQueueWakesItBeforeTheCycleIsOver) {
     auto clock = std::make_shared<WatchedClock>();
-    auto queue = std::make_shared<CaptureQueue>(clock);
+    auto queue = std::make_shared<CaptureQueue>();
     Deliveries deliveries;
     CaptureConsumer consumer(queue, clock, deliveries.Callback(clock));
     queue->Start({1});
@@ -616,7 +613,7 @@ TEST(CaptureConsumer, EndsWhateverItIsWaitingFor) {
     for (const auto state : {ConsumerState::NeverResumed, ConsumerState::WaitingOnTheClock,
                              ConsumerState::Suspended}) {
         auto clock = std::make_shared<WatchedClock>();
-        auto queue = std::make_shared<CaptureQueue>(clock);
+        auto queue = std::make_shared<CaptureQueue>();
         auto consumer = std::make_unique<CaptureConsumer>(queue, clock, [](const CaptureBatch&) {});
         if (state != ConsumerState::NeverResumed) {
             consumer->Resume();

@@ -109,17 +109,13 @@ struct ChannelValues {
 
 // The data-capture queue between the host's event thread (Produce) and the consumer
 // (TakeForDelivery): the channel list, one open batch per channel, the first-in-first-out queue
-// of complete batches, the adaptive batch size and the flags. One mutex guards it all; no
-// callback runs under it except valuesOf in Produce. Thread-safe.
+// of complete batches, the adaptive batch size and the flags. An append is timed by the latest
+// TakeForDelivery, so that an event reads no clock (an idle batch may be flushed up to one
+// consumer cycle early, and once early after a restart). One mutex guards it all; no callback
+// runs under it except valuesOf in Produce. Thread-safe.
 class CaptureQueue {
   public:
     using Batches = std::vector<std::unique_ptr<CaptureBatch>>;
-
-    // Without a clock an append is timed by the latest TakeForDelivery (so an idle batch is
-    // flushed up to one consumer cycle early, and once early after a restart); with one, by
-    // clock->Now(), which must be the time base the consumer passes to TakeForDelivery.
-    CaptureQueue() = default;
-    explicit CaptureQueue(std::shared_ptr<support::Clock> clock) : clock_(std::move(clock)) {}
 
     // A new capture of channels (in order): flags cleared, batch size 2, queue and open batches
     // emptied; events are taken from now on.
@@ -153,9 +149,6 @@ class CaptureQueue {
     bool Capturing() const;
 
   private:
-    support::Clock::Duration AppendTime() const;
-
-    std::shared_ptr<support::Clock> clock_;
     mutable std::mutex mutex_;
     support::Clock::Duration cycleTime_{0};  // of the latest TakeForDelivery
     bool capturing_ = false;
