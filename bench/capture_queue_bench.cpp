@@ -34,6 +34,7 @@ class CountingChart final : public vg::ChartPort {
     void ShowTitles(std::int32_t, const vg::ChartTitles&) override {}
     void ShowMenuState(std::int32_t, const vg::ChartMenuState&) override {}
     void ShowYAxis(std::int32_t, const vg::ChartYAxis&) override {}
+    void ShowLook(std::int32_t, const vg::ChartLook&) override {}
     void ShowSeries(std::int32_t, const vg::ChartSeries&) override {}
     void StartStreaming(std::int32_t, const vg::ChartStreaming&) override {}
     void AppendValues(std::int32_t, std::span<const double> values) override {

@@ -134,6 +134,7 @@ class CountingCharts final : public graphs::ChartPort {
     void ShowTitles(std::int32_t, const graphs::ChartTitles&) override {}
     void ShowMenuState(std::int32_t, const graphs::ChartMenuState&) override {}
     void ShowYAxis(std::int32_t, const graphs::ChartYAxis&) override {}
+    void ShowLook(std::int32_t, const graphs::ChartLook&) override {}
     void ShowSeries(std::int32_t chartId, const graphs::ChartSeries& series) override {
         ++shown;
         for (const graphs::ChartSubset& subset : series.subsets) {

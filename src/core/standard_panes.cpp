@@ -24,6 +24,7 @@ class NoCharts final : public graphs::ChartPort {
     void ShowTitles(std::int32_t, const graphs::ChartTitles&) override {}
     void ShowMenuState(std::int32_t, const graphs::ChartMenuState&) override {}
     void ShowYAxis(std::int32_t, const graphs::ChartYAxis&) override {}
+    void ShowLook(std::int32_t, const graphs::ChartLook&) override {}
     void ShowSeries(std::int32_t, const graphs::ChartSeries&) override {}
     void StartStreaming(std::int32_t, const graphs::ChartStreaming&) override {}
     void AppendValues(std::int32_t, std::span<const double>) override {}

@@ -147,8 +147,11 @@ void DataViewPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
 }
 
 void DataViewPane::ShowMenu(const GraphControl& graph, Pending& pending) {
-    pending.charts.push_back([id = graph.chartId, menu = MenuOf(graph.settings)](ChartPort& c) {
+    // The look goes with it: entering and leaving a view changes both.
+    pending.charts.push_back([id = graph.chartId, menu = MenuOf(graph.settings),
+                              look = LookOf(graph.plot.header)](ChartPort& c) {
         c.ShowMenuState(id, menu);
+        c.ShowLook(id, look);
     });
 }
 

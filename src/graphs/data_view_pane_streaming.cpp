@@ -35,20 +35,6 @@ ElementFormat StreamFormat(const GraphSettings& settings, std::uint32_t elementS
     return format;
 }
 
-// The Y axis following the streamed history: its range, left to the chart's own scaling.
-ChartYAxis FollowingAxis(const std::deque<double>& history, const ElementFormat& format) {
-    ChartYAxis axis;
-    if (!history.empty()) {
-        const auto [low, high] = std::minmax_element(history.begin(), history.end());
-        axis.minimum = *low;
-        axis.maximum = *high;
-    }
-    axis.imposed = false;
-    axis.decimals = YDecimals(format);
-    axis.signedData = format.dataRange != data_range::kUnsigned;
-    return axis;
-}
-
 }  // namespace
 
 void DataViewPane::RegisterReceiver() {
@@ -93,7 +79,9 @@ std::vector<host::DataCaptureEntry> DataViewPane::CaptureEntries() const {
 void DataViewPane::StartStreamingChart(GraphControl& graph, Pending& pending) {
     graph.plot.streamed.clear();
     pending.charts.push_back(
-        [id = graph.chartId, streaming = StreamingOf(graph.settings, kGraphColours[graph.index])](
+        [id = graph.chartId,
+         streaming = StreamingOf(graph.settings, graph.plot.header.colour,
+                                 GraphCaption(static_cast<std::uint32_t>(graph.number)))](
             ChartPort& c) { c.StartStreaming(id, streaming); });
 }
 
@@ -109,12 +97,10 @@ void DataViewPane::AppendStreamed(GraphControl& graph, std::vector<double> value
     while (history.size() > keep) {
         history.pop_front();
     }
-    pending.charts.push_back(
-        [id = graph.chartId, values = std::move(values),
-         axis = FollowingAxis(history, PlottedFormat(graph.settings))](ChartPort& c) {
-            c.AppendValues(id, values);
-            c.ShowYAxis(id, axis);
-        });
+    // The chart fits its Y axis to the history itself unless the user fixed its range.
+    pending.charts.push_back([id = graph.chartId, values = std::move(values)](ChartPort& c) {
+        c.AppendValues(id, values);
+    });
 }
 
 void DataViewPane::StartCapture() {

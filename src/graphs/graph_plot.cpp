@@ -1,6 +1,8 @@
 #include "vimo/graphs/graph_plot.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "vimo/graphs/graph_binding.h"
 #include "vimo/graphs/graph_decoders.h"
@@ -23,6 +25,7 @@ ChartSubset SubsetOf(const GraphControl& graph, std::string label) {
     return {.label = std::move(label),
             .colour = graph.plot.header.colour,
             .yAxisLabel = graph.settings.yAxisLabel,
+            .format = ValueFormatOf(graph.settings),
             .values = DecodeSamples(graph)};
 }
 
@@ -100,10 +103,12 @@ ChartYAxis YAxisFor(const GraphSettings& settings, PlotDataHeader& header) {
                             header.yScaleMode <= 3;
     ChartYAxis axis{.decimals = YDecimals(format),
                     .signedData = format.dataRange != data_range::kUnsigned};
-    if (!remembered || header.yScaleMode == 0 || (header.yMinimum < 0.1 && header.yMaximum < 0.1)) {
+    // A range that shrank to nothing around 0 is no range to keep; an all-negative one is.
+    const bool collapsed = std::fabs(header.yMinimum) < 0.1 && std::fabs(header.yMaximum) < 0.1;
+    if (!remembered || header.yScaleMode == y_scale::kAutomatic || collapsed) {
         axis.minimum = format.dataRange == data_range::kUnsigned ? 0.0 : -1.0;
         axis.maximum = 1.0;
-        axis.mode = remembered ? header.yScaleMode : 0;
+        axis.mode = remembered ? header.yScaleMode : y_scale::kAutomatic;
         axis.imposed = true;
     } else {
         axis.minimum = header.yMinimum;
@@ -116,20 +121,66 @@ ChartYAxis YAxisFor(const GraphSettings& settings, PlotDataHeader& header) {
     return axis;
 }
 
-ChartStreaming StreamingOf(const GraphSettings& settings, std::uint32_t colour) {
+ChartStreaming StreamingOf(const GraphSettings& settings, std::uint32_t colour, std::string label) {
     const std::uint32_t history = std::min<std::uint32_t>(
         settings.historyLength != 0 ? settings.historyLength : kHistoryWhenZero,
         kStreamingPointLimit);
     // A damaged scale outside 1..100 shows the whole history.
     const std::uint32_t scale =
         settings.viewScale >= 1 && settings.viewScale <= 100 ? settings.viewScale : 100;
-    return {.historyLength = history, .visible = history * scale / 100, .colour = colour};
+    return {.historyLength = history,
+            .visible = history * scale / 100,
+            .colour = colour,
+            .label = std::move(label),
+            .format = ValueFormatOf(settings)};
 }
 
 ChartMenuState MenuOf(const GraphSettings& settings) {
     return {.mergeAvailable = !settings.Streaming(),
             .fullPageChecked = settings.viewMode == kViewFullPage,
             .halfPageChecked = settings.viewMode == kViewHalfPage};
+}
+
+ChartValueFormat ValueFormatOf(const GraphSettings& settings) {
+    const ElementFormat format = PlottedFormat(settings);
+    return {.displayFormat = format.displayFormat,
+            .dataRange = format.dataRange,
+            .decimals = YDecimals(format)};
+}
+
+std::optional<std::string> PointToolTip(const ChartValueFormat& format, double value) {
+    const bool isUnsigned = format.dataRange == data_range::kUnsigned;
+    if (format.dataRange == data_range::kFloat || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    // Truncated toward 0, held in 64 bits so every 32-bit element fits.
+    const double truncated = std::trunc(std::clamp(value, -9.2e18, 9.2e18));
+    const auto whole = static_cast<long long>(truncated);
+    char text[32];
+    switch (format.displayFormat) {
+        case display_format::kDecimal:
+            if (isUnsigned) {
+                std::snprintf(text, sizeof text, "%llu",
+                              static_cast<unsigned long long>(std::max(0LL, whole)));
+            } else {
+                std::snprintf(text, sizeof text, "%lld", whole);
+            }
+            return std::string(text);
+        case display_format::kHex:
+            if (whole < 0) {
+                if (isUnsigned) {
+                    return std::string("0x0");
+                }
+                // A negative value shows its 32-bit pattern, as the target holds it.
+                std::snprintf(text, sizeof text, "0x%X",
+                              static_cast<unsigned>(static_cast<std::uint32_t>(whole)));
+                return std::string(text);
+            }
+            std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(whole));
+            return std::string(text);
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace vimo::graphs

@@ -167,12 +167,20 @@ TEST(YAxisFor, AnUnusableRangeIsReplacedAndImposed) {
          5,
          0,
          {.minimum = -1, .maximum = 1, .mode = 0, .imposed = true}},
-        {"both below 0.1",
+        {"both within 0.1 of 0",
+         data_range::kSigned,
+         -0.05,
+         0.05,
+         2,
+         {.minimum = -1, .maximum = 1, .mode = 2, .imposed = true}},
+        // Below 0.1, but a range: kept.
+        {"all negative", data_range::kSigned, -3, -1, 1, {.minimum = -3, .maximum = -1, .mode = 1}},
+        {"down to 0.05",
          data_range::kSigned,
          -3,
          0.05,
          2,
-         {.minimum = -1, .maximum = 1, .mode = 2, .imposed = true}},
+         {.minimum = -3, .maximum = 0.05, .mode = 2}},
         {"maximum below minimum",
          data_range::kSigned,
          5,
@@ -213,12 +221,15 @@ TEST(StreamingOf, TheViewScaleSetsTheVisiblePoints) {
     settings.streamingKind = StreamingKind::RuntimeWatch;
     settings.historyLength = 1000;
     settings.viewScale = 25;
-    EXPECT_EQ(StreamingOf(settings, 0xFF0000),
-              (ChartStreaming{.historyLength = 1000, .visible = 250, .colour = 0xFF0000}));
+    EXPECT_EQ(StreamingOf(settings, 0xFF0000, "Graph 1"), (ChartStreaming{.historyLength = 1000,
+                                                                          .visible = 250,
+                                                                          .colour = 0xFF0000,
+                                                                          .label = "Graph 1",
+                                                                          .format = {}}));
     settings.historyLength = 0;  // shown and kept as 1024
     settings.viewScale = 100;
-    EXPECT_EQ(StreamingOf(settings, 0).historyLength, 1024u);
-    EXPECT_EQ(StreamingOf(settings, 0).visible, 1024u);
+    EXPECT_EQ(StreamingOf(settings, 0, "").historyLength, 1024u);
+    EXPECT_EQ(StreamingOf(settings, 0, "").visible, 1024u);
 }
 
 TEST(MenuOf, MergeIsNotForStreamingGraphsAndTheViewIsChecked) {

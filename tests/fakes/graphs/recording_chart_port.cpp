@@ -23,6 +23,11 @@ void RecordingChartPort::ShowYAxis(std::int32_t chartId, const graphs::ChartYAxi
     charts_[chartId].yAxis = axis;
 }
 
+void RecordingChartPort::ShowLook(std::int32_t chartId, const graphs::ChartLook& look) {
+    const std::lock_guard lock(mutex_);
+    charts_[chartId].look = look;
+}
+
 void RecordingChartPort::ShowSeries(std::int32_t chartId, const graphs::ChartSeries& series) {
     std::lock_guard lock(mutex_);
     Chart& chart = charts_[chartId];

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "vimo/graphs/chart_look.h"
+
 namespace vimo::graphs {
 
 // What a chart shows, in the words of the pane model. The model owns the plotted series (import,
@@ -17,11 +19,21 @@ struct ChartTitles {
     std::string yAxisLabel;
 };
 
+// How the values of a series are shown in a data point's tool tip (the codes of graph_codes.h).
+struct ChartValueFormat {
+    std::uint32_t displayFormat = 0;  // display_format::
+    std::uint32_t dataRange = 0;      // data_range::
+    int decimals = 0;                 // of a Float or Fractional value
+
+    friend bool operator==(const ChartValueFormat&, const ChartValueFormat&) = default;
+};
+
 // One plotted series.
 struct ChartSubset {
     std::string label;
     std::uint32_t colour = 0;  // 0x00BBGGRR
     std::string yAxisLabel;    // of its own axis, when the axes are separate
+    ChartValueFormat format;
     std::vector<double> values;
 };
 
@@ -44,12 +56,14 @@ struct ChartSeries {
     ChartPointWindow window;
 };
 
+// The Y axis: the range the program imposes (the chart's range in the fixed mode, its range
+// without data in the automatic ones) and the mode of y_scale.
 struct ChartYAxis {
     double minimum = -1.0;
     double maximum = 1.0;
-    std::int32_t mode = 0;  // 0..3
-    bool imposed = false;   // the program set the range, not the chart's own scaling
-    int decimals = 0;       // of the axis labels
+    std::int32_t mode = y_scale::kAutomatic;
+    bool imposed = false;  // the program set the range, not the chart's own scaling
+    int decimals = 0;      // of the axis labels
     bool signedData = true;
 
     friend bool operator==(const ChartYAxis&, const ChartYAxis&) = default;
@@ -60,6 +74,8 @@ struct ChartStreaming {
     std::uint32_t historyLength = 256;  // points kept
     std::uint32_t visible = 256;        // points visible at once
     std::uint32_t colour = 0;
+    std::string label;  // of the one subset
+    ChartValueFormat format;
 
     friend bool operator==(const ChartStreaming&, const ChartStreaming&) = default;
 };
@@ -83,6 +99,8 @@ class ChartPort {
     virtual void ShowTitles(std::int32_t chartId, const ChartTitles& titles) = 0;
     virtual void ShowMenuState(std::int32_t chartId, const ChartMenuState& menu) = 0;
     virtual void ShowYAxis(std::int32_t chartId, const ChartYAxis& axis) = 0;
+    // The user's customisation (line, markers, grid, background, text size).
+    virtual void ShowLook(std::int32_t chartId, const ChartLook& look) = 0;
     // Replaces the plotted data by series.
     virtual void ShowSeries(std::int32_t chartId, const ChartSeries& series) = 0;
     // Makes the chart a streaming chart without data.

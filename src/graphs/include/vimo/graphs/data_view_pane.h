@@ -11,6 +11,8 @@
 
 #include "vimo/config/config_file.h"
 #include "vimo/graphs/capture_queue.h"
+#include "vimo/graphs/chart_commands.h"
+#include "vimo/graphs/chart_look.h"
 #include "vimo/graphs/chart_port.h"
 #include "vimo/graphs/graph_acquisition.h"
 #include "vimo/graphs/graph_binding.h"
@@ -239,6 +241,17 @@ class DataViewPane {
     // "Configure Data Source" and "Merge Plot Data" of a chart's menu.
     void ConfigureDataSource(std::int32_t chartId);
     void MergePlotData(std::int32_t chartId);
+    // A command of a chart's menu or keys that the pane runs (IsPaneCommand): the two sheets
+    // and the views; false for another command or chart.
+    bool RunChartCommand(std::int32_t chartId, ChartCommand command);
+
+    // ---- Customisation ----
+    // What the chart's customisation dialog opens with: the graph's look, its remembered Y
+    // range and mode (the default range when none is remembered) and its colour.
+    ChartCustomisation CustomisationOf(std::int32_t chartId) const;
+    // The dialog's OK: stored in the graph's plot data (marked modified), the chart shown with
+    // it. False, changing nothing, for an unknown chart or a customisation that is not valid.
+    bool ApplyCustomisation(std::int32_t chartId, const ChartCustomisation& customisation);
 
     // ---- View modes ----
     void FullPageView(std::uint32_t number);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,8 +32,17 @@ ChartSeries ArraySeries(const GraphControl& graph, std::span<const GraphControl>
 ChartYAxis YAxisFor(const GraphSettings& settings, PlotDataHeader& header);
 
 // A streaming graph's history: the history length, history x view scale / 100 visible.
-ChartStreaming StreamingOf(const GraphSettings& settings, std::uint32_t colour);
+// The subset is labelled label (the graph's caption).
+ChartStreaming StreamingOf(const GraphSettings& settings, std::uint32_t colour, std::string label);
 
 ChartMenuState MenuOf(const GraphSettings& settings);
+
+// How a graph's values read in a data point's tool tip.
+ChartValueFormat ValueFormatOf(const GraphSettings& settings);
+
+// The tool tip of a data point of value in format: Decimal Signed "%d" and Unsigned "%u"
+// (negative values as 0) of the value truncated, Hex "0x%X" (a negative Unsigned value "0x0");
+// none for Float and Fractional values, which the chart shows with their decimals.
+std::optional<std::string> PointToolTip(const ChartValueFormat& format, double value);
 
 }  // namespace vimo::graphs

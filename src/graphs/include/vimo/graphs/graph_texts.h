@@ -29,5 +29,8 @@ constexpr int kTextStreamingNotSupported = 65033;
 constexpr int kTextCaptureHistoryExceeded = 65040;
 constexpr int kTextCaptureDataDiscarded = 65041;
 constexpr int kTextCaptureFrequencyExceeded = 65042;
+constexpr int kTextFirstChartMenuItem = 65050;  // the chart's ten menu items, 65050..65059
+constexpr int kTextCustomizationPending = 65060;
+constexpr int kTextExportPending = 65061;
 
 }  // namespace vimo::graphs

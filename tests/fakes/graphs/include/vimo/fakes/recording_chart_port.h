@@ -17,6 +17,7 @@ class RecordingChartPort : public graphs::ChartPort {
         graphs::ChartTitles titles;
         graphs::ChartMenuState menu;
         graphs::ChartYAxis yAxis;
+        graphs::ChartLook look;
         graphs::ChartSeries series;
         bool streaming = false;
         graphs::ChartStreaming history;
@@ -32,6 +33,7 @@ class RecordingChartPort : public graphs::ChartPort {
     void ShowTitles(std::int32_t chartId, const graphs::ChartTitles& titles) override;
     void ShowMenuState(std::int32_t chartId, const graphs::ChartMenuState& menu) override;
     void ShowYAxis(std::int32_t chartId, const graphs::ChartYAxis& axis) override;
+    void ShowLook(std::int32_t chartId, const graphs::ChartLook& look) override;
     void ShowSeries(std::int32_t chartId, const graphs::ChartSeries& series) override;
     void StartStreaming(std::int32_t chartId, const graphs::ChartStreaming& streaming) override;
     void AppendValues(std::int32_t chartId, std::span<const double> values) override;
