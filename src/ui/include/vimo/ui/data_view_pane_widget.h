@@ -13,14 +13,13 @@
 #include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/target/binding_settings.h"
+#include "vimo/ui/chart_customization_dialog.h"
 #include "vimo/ui/chart_view.h"
 #include "vimo/ui/qt_chart_port.h"
 
 class QMenu;
 
 namespace vimo::ui {
-
-class ChartCustomizationDialog;
 
 // The "Dynamic Data View" pane on screen: four tiles, each an enable check box ("Graph 1" ..)
 // above a frame holding the graph's chart, at the pane's designed size (scaled by the model's
