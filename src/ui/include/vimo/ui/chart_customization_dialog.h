@@ -38,6 +38,8 @@ class ChartCustomizationDialog : public QDialog {
 
   private:
     void Check();
+    void ShowColour();
+    void ChooseColour();
 
     std::int32_t chartId_;
     QComboBox* line_;
@@ -52,8 +54,8 @@ class ChartCustomizationDialog : public QDialog {
     QPushButton* colour_;
     QLabel* problem_;
     QPushButton* ok_;
-    std::uint32_t chosenColour_ = 0;
-    std::uint32_t chosenBackground_ = 0xFFFFFF;
+    std::uint32_t chosenColour_ = 0;  // 0x00BBGGRR
+    bool enlarged_ = false;           // passed through unchanged
 };
 
 }  // namespace vimo::ui

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <deque>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -13,6 +13,10 @@
 #include "vimo/graphs/chart_port.h"
 
 class QCustomPlot;
+class QCPLayoutGrid;
+class QCPTextElement;
+class QCPMarginGroup;
+class QCPAxisRect;
 class QMenu;
 
 namespace vimo::ui {
@@ -74,6 +78,8 @@ class ChartView : public QWidget {
     const graphs::ChartLook& Look() const { return look_; }
     // The tool tip of the point of subset at index (what hovering it shows).
     QString PointToolTipText(int subset, int index) const;
+    // The tool tip shown now for the point under the pointer (empty when none).
+    QString ShownToolTip() const { return shownToolTip_; }
     QScrollBar* ScrollBar() const { return scrollBar_; }
     QCustomPlot* Plot() const { return plot_; }
 
@@ -103,18 +109,39 @@ class ChartView : public QWidget {
     void ApplyWindow();
     void QueueReplot();
     void MouseMoved(QPoint position);
+    QCPAxisRect* RectOf(int subset) const;
+    int RectCount() const;
+    // The lowest X position the data hold (the first index, or the oldest streamed sample).
+    double LowKey() const;
+    int HeldPoints() const;
+    void Scrolled(int value);
+    // The border between axis rect i and i + 1 at height y (-1: none).
+    int BorderAt(int y) const;
+    void DragBorderTo(int y);
+    void RestoreFromMaximized();
 
     std::int32_t chartId_;
     QCustomPlot* plot_;
     QScrollBar* scrollBar_;
+    QCPTextElement* title_;
+    QCPTextElement* subtitle_;
+    QCPLayoutGrid* rects_;  // the axis rects, one row each
+    QCPMarginGroup* margins_;
     graphs::ChartTitles titles_;
     graphs::ChartMenuState menu_;
     graphs::ChartYAxis axis_;
     graphs::ChartLook look_;
-    graphs::ChartSeries series_;
+    std::vector<Subset> subsets_;
+    bool separateAxes_ = false;
+    graphs::ChartPointWindow window_;
     bool streaming_ = false;
     graphs::ChartStreaming history_;
-    std::deque<double> streamed_;
+    std::uint64_t nextSample_ = 0;  // the X position of the next streamed value
+    // Where the user scrolled the window to (its first X position); none: as drawn.
+    std::optional<double> scrolledStart_;
+    bool syncing_ = false;  // the scroll bar is being set, not moved by the user
+    int dragBorder_ = -1;
+    QString shownToolTip_;
     QPointer<QWidget> maximizedWindow_;
 };
 

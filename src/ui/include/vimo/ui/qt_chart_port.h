@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QPointer>
+#include <QObject>
 
 #include <cstdint>
 #include <map>
@@ -16,11 +16,17 @@ namespace vimo::ui {
 // thread), so a caller never waits for the GUI thread. A chart without a view (not registered,
 // or gone) takes nothing.
 //
-// Any thread; Register and Unregister on the GUI thread. It may outlive the views: a view that
-// dies unregisters itself first, and what was queued for it is dropped with it.
+// Any thread; make and destroy it, Register and Unregister on the GUI thread. It may outlive the
+// views: a view that dies unregisters itself (Register connects its destroyed()), and what was
+// queued for it is dropped with it, also when another view takes its chart identifier.
+//
+// The calls are queued to a relay object the port owns, not to the views: a worker cannot post
+// to a view the GUI thread may be deleting at that moment, while the relay lives as long as the
+// port. On the GUI thread each call looks its view up again (under the mutex) and finds it only
+// when the registration it was posted for still stands.
 class QtChartPort : public graphs::ChartPort {
   public:
-    QtChartPort() = default;
+    QtChartPort();
     ~QtChartPort() override;
 
     void Register(ChartView* view);
@@ -39,8 +45,18 @@ class QtChartPort : public graphs::ChartPort {
     template <typename Call>
     void Post(std::int32_t chartId, Call call);
 
+    struct Registration {
+        ChartView* view = nullptr;
+        std::uint64_t serial = 0;
+    };
+
+    // What a call posted for the registration serial finds on the GUI thread (null: dropped).
+    ChartView* Find(std::int32_t chartId, std::uint64_t serial);
+
+    QObject relay_;  // lives on the GUI thread; the queued calls are its events
     std::mutex mutex_;
-    std::map<std::int32_t, ChartView*> views_;
+    std::map<std::int32_t, Registration> views_;
+    std::uint64_t nextSerial_ = 1;
 };
 
 }  // namespace vimo::ui
