@@ -3,9 +3,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QResizeEvent>
-#include <QThread>
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "vimo/graphs/graph_plot.h"
 #include "vimo/graphs/graph_texts.h"
@@ -63,10 +64,6 @@ QRect ToPixels(const UnitRect& r, const graphs::ScaleFactors& scale) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-bool OnGuiThread(const QObject* object) {
-    return QThread::currentThread() == object->thread();
 }
 
 }  // namespace
@@ -208,11 +205,9 @@ void DataViewPaneWidget::LayOut() {
 }
 
 void DataViewPaneWidget::GraphChanged(const graphs::GraphChange& change) {
-    if (OnGuiThread(this)) {
-        ShowGraph(change.number);
-        return;
-    }
-    // A worker changed the graph: show it on the GUI thread, never waiting for it.
+    // Always queued, also on the GUI thread: the notice runs under the pane's observer link, and
+    // laying out can resize the pane, which tells the pane again (Resize) and would notify from
+    // inside the notice. A worker's notice never waits for the GUI thread either.
     QPointer<DataViewPaneWidget> self(this);
     QMetaObject::invokeMethod(
         this,
@@ -245,20 +240,21 @@ void DataViewPaneWidget::ForwardToPages(std::uint32_t) {
 
 void DataViewPaneWidget::ShowResetMenu() {
     QMenu menu(this);
-    QAction* all = menu.addAction(Text(graphs::kTextResetAllGraphs));
-    QAction* enabled = menu.addAction(Text(graphs::kTextResetEnabledGraphs));
-    QAction* disabled = menu.addAction(Text(graphs::kTextResetDisabledGraphs));
-    emit ResetMenuOpened(&menu);
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (pane_ == nullptr || chosen == nullptr) {
-        return;
+    // The chosen item as its own signal reports it, also when it is triggered while the menu runs.
+    int command = 0;
+    const std::array<std::pair<int, int>, 3> items{{
+        {graphs::kTextResetAllGraphs, graphs::kCommandResetAllGraphs},
+        {graphs::kTextResetEnabledGraphs, graphs::kCommandResetEnabledGraphs},
+        {graphs::kTextResetDisabledGraphs, graphs::kCommandResetDisabledGraphs},
+    }};
+    for (const auto& [textId, itemCommand] : items) {
+        connect(menu.addAction(Text(textId)), &QAction::triggered, &menu,
+                [&command, id = itemCommand] { command = id; });
     }
-    if (chosen == all) {
-        pane_->ResetCommand(graphs::kCommandResetAllGraphs);
-    } else if (chosen == enabled) {
-        pane_->ResetCommand(graphs::kCommandResetEnabledGraphs);
-    } else if (chosen == disabled) {
-        pane_->ResetCommand(graphs::kCommandResetDisabledGraphs);
+    emit ResetMenuOpened(&menu);
+    menu.exec(QCursor::pos());
+    if (pane_ != nullptr && command != 0) {
+        pane_->ResetCommand(command);
     }
 }
 
