@@ -1,6 +1,7 @@
 // The "Dynamic Data View" pane on screen, in the real window over the simulated demo program:
 // what its charts show after an acquisition and while streaming, its layout, view modes, menus,
 // keys, tab order and scaling.
+#include <qcustomplot.h>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -330,9 +331,38 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"H", {Qt::Key_H}, graphs::kViewHalfPage, graphs::kViewHiddenBesideHalfPage, false},
         KeyCase{
             "FThenEsc", {Qt::Key_F, Qt::Key_Escape}, graphs::kViewTiled, graphs::kViewTiled, false},
-        KeyCase{"M", {Qt::Key_M}, graphs::kViewTiled, graphs::kViewTiled, true},
-        KeyCase{"Y", {Qt::Key_Y}, graphs::kViewTiled, graphs::kViewTiled, false}),
+        KeyCase{"M", {Qt::Key_M}, graphs::kViewTiled, graphs::kViewTiled, true}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+// Graph 1 merged with graph 2 on separate axes: the user drags the border between them, and Y
+// gives them equal shares of the height again.
+TEST(ViewPaneWidget, YGivesSeparateAxesEqualSharesAgain) {
+    ViewRig v;
+    ASSERT_TRUE(v.started);
+    ASSERT_TRUE(v.Load());
+    v.model->ApplyMergeSheet(1, 0b0010, true);
+    v.Press(core::kButtonRefresh);
+    ui::ChartView* chart = v.pane->Chart(1);
+    ASSERT_EQ(chart->SubsetCount(), 2);
+    QCustomPlot* plot = chart->Plot();
+    plot->replot();
+    const QList<QCPAxisRect*> rects = plot->axisRects();
+    ASSERT_EQ(rects.size(), 2);
+    const QPoint border(plot->width() / 2,
+                        (rects[0]->outerRect().bottom() + rects[1]->outerRect().top()) / 2);
+    QTest::mousePress(plot, Qt::LeftButton, {}, border);
+    QTest::mouseMove(plot, border + QPoint(0, 40));
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, border + QPoint(0, 40));
+    const std::vector<double> dragged = chart->AxisShares();
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_GT(dragged[0], 55.0) << "the upper axis got the height the border moved";
+
+    QTest::keyClick(chart, Qt::Key_Y);
+    const std::vector<double> equal = chart->AxisShares();
+    ASSERT_EQ(equal.size(), 2u);
+    EXPECT_DOUBLE_EQ(equal[0], 50.0);
+    EXPECT_DOUBLE_EQ(equal[1], 50.0);
+}
 
 // The chart's menu: "Full Page View" goes to the pane; "Customization" opens the dialog beside
 // the pane, and while it is open another customisation or an image export only says so.
