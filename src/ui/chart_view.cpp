@@ -483,6 +483,10 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
+        case QEvent::ContextMenu:
+            // QCustomPlot passes no mouse event on to its parent (WA_NoMousePropagation).
+            contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+            return true;
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             emit Activated(chartId_);
