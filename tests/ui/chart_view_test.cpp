@@ -463,12 +463,14 @@ TEST(ChartViewTest, TheLookIsApplied) {
 TEST(ChartViewTest, MaximisedTheChartHasAWindowOfItsOwnUntilItCloses) {
     QWidget host;
     auto* view = new ChartView(kChart, &host);
+    auto* other = new QWidget(&host);
+    other->setFocusPolicy(Qt::StrongFocus);
     host.resize(300, 200);
     host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    QWidget* other = new QWidget(&host);
-    other->setFocusPolicy(Qt::StrongFocus);
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     other->setFocus();
+    ASSERT_EQ(host.focusWidget(), other);
 
     view->ShowMaximized();
     QWidget* window = view->MaximizedWindow();

@@ -78,8 +78,10 @@ TEST(QtChartPortTest, AChartWithoutALiveViewTakesNothing) {
     port.Register(first.get());
     port.ShowTitles(kChart, {"For the first view", "", "", ""});
     first.reset();  // dies with a call queued for it
+    EXPECT_FALSE(port.HasView(kChart));
     ChartView second(kChart);
     port.Register(&second);
+    EXPECT_TRUE(port.HasView(kChart));
     Deliver();
     EXPECT_EQ(second.Title(), QString());
 
