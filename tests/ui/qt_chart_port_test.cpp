@@ -119,8 +119,11 @@ TEST(QtChartPortTest, TheCallerNeverWaitsForTheGuiThread) {
     });
     // The GUI thread runs no events while it waits.
     const bool returned = finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    if (!returned) {
-        Deliver();  // frees a worker stuck on the GUI thread, so the join below ends
+    // A worker stuck on the GUI thread is freed call by call, so the join below ends.
+    for (int i = 0;
+         i < 10000 && finished.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready;
+         ++i) {
+        Deliver();
     }
     worker.join();
     EXPECT_TRUE(returned);
