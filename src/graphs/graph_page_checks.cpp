@@ -143,7 +143,7 @@ std::optional<GraphPropertyPageModel::SourceFault> GraphPropertyPageModel::Valid
             b.elementSize = elementSize;
             b.totalSize = static_cast<std::uint32_t>(count) * elementSize;
             f.sampleCount = static_cast<std::uint32_t>(count);
-            firstText_ = "0";
+            firstText_ = Decimal(0);  // not a literal: GCC 12 warns wrongly of an overlapping copy
             lastText_ = Decimal(static_cast<std::uint64_t>(count));
             countText_ = Decimal(static_cast<std::uint64_t>(count));
         }
