@@ -118,5 +118,49 @@ TEST(DataViewPaneCharts, ACustomisedStreamingChartKeepsItsHistory) {
     EXPECT_EQ(chart.appended, (std::vector<double>{1, 2, -3})) << "the history again";
 }
 
+TEST(DataViewPaneCharts, AnImportShowsTheFileUntilTheNextAcquisition) {
+    ViewPaneRig f;
+    f.pane->ApplyGraphSheet({f.Standard(1, "wave_table", 64)});
+    ChartCustomisation fixed = f.pane->CustomisationOf(10000);
+    fixed.yScaleMode = y_scale::kFixed;
+    fixed.yMinimum = -7;
+    fixed.yMaximum = 7;
+    ASSERT_TRUE(f.pane->ApplyCustomisation(10000, fixed));
+
+    PlotFile file;
+    file.yMinimum = 5.0;  // above the maximum: the range is not taken
+    file.yMaximum = -5.0;
+    file.yScaleMode = y_scale::kAutomatic;
+    file.subsets.push_back(
+        {.label = "Graph 1", .colour = 0x0000FF, .keys = {10, 12}, .values = {1.5, -2}});
+    const std::string path = "/tmp/runs/" + std::string(300, 'p') + ".vimoplot";
+    ASSERT_TRUE(f.pane->ImportPlotData(10000, file, path));
+    const PlotDataHeader header = f.pane->GraphView(1).plot.header;
+    EXPECT_EQ(header.importPath, path.substr(0, 259));
+    EXPECT_EQ(header.yMinimum, -7);
+    EXPECT_EQ(header.yScaleMode, y_scale::kFixed);
+    auto chart = f.charts.Of(10000);
+    EXPECT_EQ(chart.titles.subtitle, ("Source File: " + path).substr(0, 259));
+    EXPECT_EQ(chart.titles.title, "wave_table");
+    EXPECT_EQ(chart.yAxis.minimum, -7);
+    ASSERT_EQ(chart.series.subsets.size(), 1u);
+    EXPECT_EQ(chart.series.subsets[0].keys, (std::vector<double>{10, 12}));
+    EXPECT_EQ(chart.series.subsets[0].values, (std::vector<double>{1.5, -2}));
+
+    // A usable range is taken; the next acquisition plots the target and forgets the file.
+    file.yMinimum = -3;
+    file.yMaximum = 3;
+    file.yScaleMode = y_scale::kSymmetric;
+    ASSERT_TRUE(f.pane->ImportPlotData(10000, file, "/tmp/b.vimoplot"));
+    EXPECT_EQ(f.pane->GraphView(1).plot.header.yScaleMode, y_scale::kSymmetric);
+    EXPECT_EQ(f.pane->GraphView(1).plot.header.yMaximum, 3);
+    ASSERT_EQ(f.pane->RefreshAllGraphs(AcquisitionPath::HostMemory, kEveryChart), 1);
+    EXPECT_TRUE(f.pane->GraphView(1).plot.header.importPath.empty());
+    chart = f.charts.Of(10000);
+    EXPECT_EQ(chart.series.subsets[0].values, f.Memory("wave_table", 64));
+    EXPECT_TRUE(chart.series.subsets[0].keys.empty());
+    EXPECT_FALSE(f.pane->ImportPlotData(10008, file, "/tmp/b.vimoplot"));
+}
+
 }  // namespace
 }  // namespace vimo::graphs
