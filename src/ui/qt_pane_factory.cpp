@@ -1,9 +1,9 @@
 #include "vimo/ui/qt_pane_factory.h"
 
-#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/host/memory.h"
 #include "vimo/target/memory_space.h"
+#include "vimo/target/page_symbol_tree.h"
 
 namespace vimo::ui {
 
@@ -44,7 +44,7 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
     }
 
     std::shared_ptr<host::IHostSite> site_;
-    controls::CataloguePageSymbols pageSymbols_;
+    target::CataloguePageSymbols pageSymbols_;
 };
 
 QtPaneFactory::QtPaneFactory() : sink_(std::make_shared<core::ForwardingSink>()) {}
