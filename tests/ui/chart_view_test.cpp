@@ -77,6 +77,16 @@ TEST(ChartViewTest, AnArrayIsPlottedFromItsFirstIndexWithEveryPointVisible) {
     EXPECT_EQ(view.Plot()->graph(0)->pen().color(), QColor(255, 0, 0));
 }
 
+TEST(ChartViewTest, ASubsetsOwnKeysPlaceItsValues) {
+    ChartView view(kChart);
+    graphs::ChartSeries series = SeriesOf({1.0, 2.0, 3.0}, 10);
+    series.subsets[0].keys = {7.0, 5.0, 6.0};
+    view.ShowSeries(series);
+    EXPECT_EQ(view.Keys(0), (std::vector<double>{5.0, 6.0, 7.0}));
+    EXPECT_EQ(view.Values(0), (std::vector<double>{2.0, 3.0, 1.0}));
+    EXPECT_EQ(view.XRange(), (std::pair<double, double>{5.0, 7.0}));
+}
+
 TEST(ChartViewTest, ThePointWindowShowsItsPointsAndTheScrollBarMovesIt) {
     ChartView view(kChart);
     view.ShowSeries(SeriesOf(Ramp(3000), 0, graphs::kArrayPointLimit));
