@@ -17,6 +17,7 @@
 #include "sim_rig.h"
 #include "user_files.h"
 #include "vimo/backends/host/host_session.h"
+#include "vimo/backends/sim/probe_entries.h"
 #include "vimo/core/component_entry.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
@@ -68,8 +69,9 @@ constexpr OptionSpec kSessionOptions[] = {
            "the watched variables) or probe (data capture, runtime watch and real-time memory); "
            "simulator when not given"),
     Valued("capture", Takes::kValue, "SYMBOL:CHANNEL",
-           "on the probe, capture the variable SYMBOL every millisecond on channel CHANNEL (0 to "
-           "254), for the Data Capture graph at its address; may be repeated")
+           "on the probe, capture the variable SYMBOL (or 0xADDRESS/SIZE: SIZE bytes, 1 to 8, at "
+           "that data address) every millisecond on channel CHANNEL (0 to 254), for the Data "
+           "Capture graph at its address; may be repeated")
         .Repeatable(),
 };
 
@@ -330,26 +332,25 @@ std::optional<std::string> ReadProbeOptions(
     const Arguments& args, SimOptions& sim,
     std::vector<backends::sim::CaptureEntryConfig>& capture) {
     if (const std::optional<std::string> tool = args.Value("debug-tool")) {
-        if (*tool == "probe") {
-            sim.debugTool = backends::sim::DebugToolKind::Probe;
-        } else if (*tool != "simulator") {
+        const std::optional<backends::sim::DebugToolKind> kind =
+            backends::sim::ParseDebugToolName(*tool);
+        if (!kind) {
             return "--debug-tool: unknown debug tool '" + *tool +
                    "'; the tools are simulator and probe";
         }
+        sim.debugTool = *kind;
     }
-    for (const std::string& entry : args.Values("capture")) {
-        const std::size_t colon = entry.rfind(':');
-        unsigned long channel = 0;
-        const std::string digits = colon == std::string::npos ? "" : entry.substr(colon + 1);
-        if (colon == 0 || digits.empty() || digits.size() > 3 ||
-            digits.find_first_not_of("0123456789") != std::string::npos ||
-            (channel = std::stoul(digits)) > 254) {
+    for (const std::string& text : args.Values("capture")) {
+        const std::optional<backends::sim::CaptureEntryConfig> entry =
+            backends::sim::ParseCaptureEntry(text);
+        if (!entry) {
             std::string refused = "--capture: '";
-            refused += entry;
-            refused += "' is not SYMBOL:CHANNEL with a channel from 0 to 254";
+            refused += text;
+            refused += "' is not ";
+            refused += backends::sim::kCaptureEntryForm;
             return refused;
         }
-        capture.push_back({entry.substr(0, colon), static_cast<std::uint8_t>(channel)});
+        capture.push_back(*entry);
     }
     if (!capture.empty() && sim.debugTool != backends::sim::DebugToolKind::Probe) {
         return "--capture: only the probe captures data (--debug-tool probe)";

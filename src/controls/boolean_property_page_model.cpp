@@ -47,7 +47,7 @@ int LowestBit(std::uint32_t mask) {
 
 // The size entries the combo offers besides "1 Bit": 8, 16 and 32 bits; 24 bits only when a file
 // brought that code, since the page does not offer it itself.
-void FillSizes(PageCombo& combo, std::uint32_t storedCode) {
+void FillSizes(target::PageCombo& combo, std::uint32_t storedCode) {
     combo.items.clear();
     combo.Add(target::Caption(DataSize::Bit1), boolean_code::kBit1);
     combo.Add(target::Caption(DataSize::Bits8), boolean_code::kBits8);
@@ -62,7 +62,7 @@ void FillSizes(PageCombo& combo, std::uint32_t storedCode) {
     combo.Select(storedCode);
 }
 
-void FillRanges(PageCombo& combo, std::uint32_t storedCode) {
+void FillRanges(target::PageCombo& combo, std::uint32_t storedCode) {
     combo.items.clear();
     combo.Add(target::Caption(DataRange::Signed), boolean_code::kSigned);
     combo.Add(target::Caption(DataRange::Unsigned), boolean_code::kUnsigned);
@@ -75,7 +75,7 @@ void FillRanges(PageCombo& combo, std::uint32_t storedCode) {
 }  // namespace
 
 BooleanPropertyPageModel::BooleanPropertyPageModel(BooleanSettings settings, std::string caption,
-                                                   PageSymbolSource* symbols,
+                                                   target::PageSymbolSource* symbols,
                                                    support::MessageService& messages)
     : settings_(std::move(settings)),
       caption_(std::move(caption)),
@@ -105,7 +105,7 @@ BooleanPropertyPageModel::BooleanPropertyPageModel(BooleanSettings settings, std
         default:
             addressEnabled_ = true;
             addressText_ = settings_.addressText;
-            rangeText_ = AddressRangeText(settings_.memory);
+            rangeText_ = target::AddressRangeText(settings_.memory);
             break;
     }
     RecomputeRange();
@@ -263,7 +263,7 @@ void BooleanPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {
     treeEnabled_ = false;
     addressEnabled_ = true;
     addressText_ = settings_.addressText;
-    rangeText_ = AddressRangeText(settings_.memory);
+    rangeText_ = target::AddressRangeText(settings_.memory);
     FillSizes(size_, settings_.dataSize);
     FillRanges(range_, settings_.dataRange);
     size_.enabled = true;
@@ -394,29 +394,29 @@ std::int64_t BooleanPropertyPageModel::ParseTyped(const std::string& text) const
     return value;
 }
 
-PageField BooleanPropertyPageModel::CheckValues(const std::string& trueText,
-                                                const std::string& falseText) const {
+target::PageField BooleanPropertyPageModel::CheckValues(const std::string& trueText,
+                                                        const std::string& falseText) const {
     if (OneBit()) {
-        return PageField::kNone;
+        return target::PageField::kNone;
     }
     if (ValueFormat() == DisplayFormat::Fractional) {
         const std::optional<double> t = target::ParseFraction(trueText);
         const std::optional<double> f = target::ParseFraction(falseText);
         const bool valid = t && f && *t >= 0.0 && *t <= 1.0 && *f >= 0.0 && *f <= 1.0;
-        return valid ? PageField::kNone : PageField::kUpperLimit;
+        return valid ? target::PageField::kNone : target::PageField::kUpperLimit;
     }
     const std::int64_t t = ParseTyped(trueText);
     const std::int64_t f = ParseTyped(falseText);
     if (t == 0 && f == 0) {
-        return PageField::kUpperLimit;
+        return target::PageField::kUpperLimit;
     }
     const auto outside = [this](std::int64_t v) {
         return (v > 0 && v > settings_.maxValue) || (v < 0 && v < settings_.minValue);
     };
     if (outside(t)) {
-        return PageField::kUpperLimit;
+        return target::PageField::kUpperLimit;
     }
-    return outside(f) ? PageField::kLowerLimit : PageField::kNone;
+    return outside(f) ? target::PageField::kLowerLimit : target::PageField::kNone;
 }
 
 void BooleanPropertyPageModel::StoreValues() {
@@ -433,12 +433,12 @@ void BooleanPropertyPageModel::StoreValues() {
     settings_.pageFalseValue = ParseTyped(falseText_);
 }
 
-PageField BooleanPropertyPageModel::EditValues(const std::string& trueText,
-                                               const std::string& falseText) {
+target::PageField BooleanPropertyPageModel::EditValues(const std::string& trueText,
+                                                       const std::string& falseText) {
     trueText_ = trueText;
     falseText_ = falseText;
-    const PageField wrong = CheckValues(trueText, falseText);
-    if (wrong == PageField::kNone) {
+    const target::PageField wrong = CheckValues(trueText, falseText);
+    if (wrong == target::PageField::kNone) {
         StoreValues();
         return wrong;
     }
@@ -447,8 +447,8 @@ PageField BooleanPropertyPageModel::EditValues(const std::string& trueText,
     return wrong;
 }
 
-FocusMove BooleanPropertyPageModel::AddressKey(bool enter) {
-    return FocusAfterAddressKey(
+target::FocusMove BooleanPropertyPageModel::AddressKey(bool enter) {
+    return target::FocusAfterAddressKey(
         target::ValidateAbsoluteAddress(addressText_, settings_.memory.memoryEnd, messages_,
                                         PageTitle(), caption_),
         enter);
@@ -458,7 +458,7 @@ std::string BooleanPropertyPageModel::ApplyCaption() const {
     return PageTitle() + " - " + caption_;
 }
 
-PageApplyResult BooleanPropertyPageModel::Apply() {
+target::PageApplyResult BooleanPropertyPageModel::Apply() {
     if (OneBit()) {
         const int index = mask_.selected >= 0 ? mask_.selected : 0;
         const std::uint32_t mask =
@@ -475,15 +475,16 @@ PageApplyResult BooleanPropertyPageModel::Apply() {
         const target::AddressValidation check = target::ValidateAbsoluteAddress(
             addressText_, settings_.memory.memoryEnd, messages_, PageTitle(), caption_);
         if (!check.valid) {
-            return AfterFailedCheck(check.answer, PageField::kAddress);
+            return target::AfterFailedCheck(check.answer, target::PageField::kAddress);
         }
     }
 
-    const PageField wrong = CheckValues(trueText_, falseText_);
-    if (wrong != PageField::kNone) {
-        return AfterFailedCheck(messages_.Show(support::LoadText(slider_page_text::kLimitsInvalid),
-                                               ApplyCaption(), support::MB_OKCANCEL),
-                                wrong);
+    const target::PageField wrong = CheckValues(trueText_, falseText_);
+    if (wrong != target::PageField::kNone) {
+        return target::AfterFailedCheck(
+            messages_.Show(support::LoadText(slider_page_text::kLimitsInvalid), ApplyCaption(),
+                           support::MB_OKCANCEL),
+            wrong);
     }
 
     if (absolute) {
@@ -529,14 +530,14 @@ PageApplyResult BooleanPropertyPageModel::Apply() {
                           !trueText_.empty() && !falseText_.empty();
     if (complete) {
         settings_.configured = 1;
-        return {PageOutcome::kAccepted, PageField::kNone};
+        return {target::PageOutcome::kAccepted, target::PageField::kNone};
     }
     if (messages_.Show(support::LoadText(slider_page_text::kIncomplete), ApplyCaption(),
                        support::MB_OKCANCEL) == support::IDOK) {
-        return {PageOutcome::kStay, PageField::kNone};
+        return {target::PageOutcome::kStay, target::PageField::kNone};
     }
     settings_.configured = 0;
-    return {PageOutcome::kClosed, PageField::kNone};
+    return {target::PageOutcome::kClosed, target::PageField::kNone};
 }
 
 }  // namespace vimo::controls

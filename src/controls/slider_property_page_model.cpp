@@ -25,7 +25,7 @@ bool HasMinus(const std::string& text) {
     return text.find('-') != std::string::npos;
 }
 
-void FillCombo(PageCombo& combo, std::span<const target::CodeEntry<DataSize>> entries) {
+void FillCombo(target::PageCombo& combo, std::span<const target::CodeEntry<DataSize>> entries) {
     for (const auto& e : entries) {
         combo.Add(target::Caption(e.value), e.code);
     }
@@ -33,44 +33,8 @@ void FillCombo(PageCombo& combo, std::span<const target::CodeEntry<DataSize>> en
 
 }  // namespace
 
-// ---- PageCombo -------------------------------------------------------------------------------
-
-std::optional<std::uint32_t> PageCombo::SelectedCode() const {
-    if (selected < 0 || selected >= static_cast<int>(items.size())) {
-        return std::nullopt;
-    }
-    return items[static_cast<std::size_t>(selected)].code;
-}
-
-bool PageCombo::Has(std::uint32_t code) const {
-    return std::any_of(items.begin(), items.end(),
-                       [code](const PageComboItem& i) { return i.code == code; });
-}
-
-bool PageCombo::Select(std::uint32_t code) {
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (items[i].code == code) {
-            selected = static_cast<int>(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-void PageCombo::Add(std::string text, std::uint32_t code) {
-    items.push_back(PageComboItem{std::move(text), code});
-}
-
-void PageCombo::Remove(std::uint32_t code) {
-    const std::optional<std::uint32_t> kept = SelectedCode();
-    std::erase_if(items, [code](const PageComboItem& i) { return i.code == code; });
-    selected = -1;
-    if (kept && *kept != code) {
-        Select(*kept);
-    }
-}
-
-void OfferFractionalFor(PageCombo& format, std::uint32_t dataRange, std::uint32_t& displayFormat) {
+void OfferFractionalFor(target::PageCombo& format, std::uint32_t dataRange,
+                        std::uint32_t& displayFormat) {
     if (dataRange == slider_code::kUnsigned) {
         format.Remove(slider_code::kFractional);
         if (displayFormat == slider_code::kFractional) {
@@ -82,29 +46,10 @@ void OfferFractionalFor(PageCombo& format, std::uint32_t dataRange, std::uint32_
     format.Select(displayFormat);
 }
 
-std::string AddressRangeText(const target::MemoryLimits& memory) {
-    return target::FormatAddressRange(memory.memoryStart, memory.memoryEnd,
-                                      memory.memoryEnd - memory.memoryStart + 1);
-}
-
-FocusMove FocusAfterAddressKey(const target::AddressValidation& check, bool enter) {
-    if (enter) {
-        return check.valid ? FocusMove::kNext : FocusMove::kStay;
-    }
-    return check.valid ? FocusMove::kStay : FocusMove::kBack;
-}
-
-PageApplyResult AfterFailedCheck(support::MessageAnswer answer, PageField field) {
-    if (answer == support::IDOK) {
-        return {PageOutcome::kStay, field};
-    }
-    return {PageOutcome::kClosed, PageField::kNone};
-}
-
 // ---- SliderPropertyPageModel -----------------------------------------------------------------
 
 SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::string caption,
-                                                 PageSymbolSource* symbols,
+                                                 target::PageSymbolSource* symbols,
                                                  support::MessageService& messages)
     : settings_(std::move(settings)),
       caption_(std::move(caption)),
@@ -144,7 +89,7 @@ SliderPropertyPageModel::SliderPropertyPageModel(SliderSettings settings, std::s
         case slider_code::kDataAddress:
             addressEnabled_ = true;
             addressText_ = settings_.addressText;
-            rangeText_ = AddressRangeText(settings_.memory);
+            rangeText_ = target::AddressRangeText(settings_.memory);
             break;
         default:
             addressText_ = settings_.addressText.empty() ? "0x0" : settings_.addressText;
@@ -286,7 +231,7 @@ void SliderPropertyPageModel::ChooseAddressSource(std::uint32_t sourceCode) {
     range_.enabled = true;
     addressEnabled_ = true;
     addressText_ = settings_.addressText;
-    rangeText_ = AddressRangeText(settings_.memory);
+    rangeText_ = target::AddressRangeText(settings_.memory);
     RecomputeRange();
     ShowFullRange();
 }
@@ -367,46 +312,47 @@ void SliderPropertyPageModel::ChooseDisplayFormat(std::uint32_t code) {
     settings_.changed = 1;
 }
 
-PageField SliderPropertyPageModel::CheckLimits(const std::string& upperText,
-                                               const std::string& lowerText) const {
+target::PageField SliderPropertyPageModel::CheckLimits(const std::string& upperText,
+                                                       const std::string& lowerText) const {
     const std::optional<DataRange> range = Range();
     if (!range || !Size()) {
-        return PageField::kNone;  // the incomplete settings are OK's last check
+        return target::PageField::kNone;  // the incomplete settings are OK's last check
     }
     if (LimitFormat() == DisplayFormat::Fractional) {
         const std::optional<double> u = target::ParseFraction(upperText);
         const std::optional<double> l = target::ParseFraction(lowerText);
         const bool valid = u && l && *l >= 0.0 && *l < 1.0 && *u > 0.0 && *u <= 1.0 && *l < *u;
-        return valid ? PageField::kNone : PageField::kUpperLimit;
+        return valid ? target::PageField::kNone : target::PageField::kUpperLimit;
     }
     const std::int64_t u = target::ParseInteger(upperText);
     const std::int64_t l = target::ParseInteger(lowerText);
     if (u == 0 && l == 0) {
-        return PageField::kUpperLimit;
+        return target::PageField::kUpperLimit;
     }
     if (*range == DataRange::Unsigned) {
         if (l < 0) {
-            return PageField::kLowerLimit;
+            return target::PageField::kLowerLimit;
         }
         if (settings_.dataSize == slider_code::kBits8) {
             if (l > u) {
-                return PageField::kLowerLimit;
+                return target::PageField::kLowerLimit;
             }
-            return u > settings_.maxValue ? PageField::kUpperLimit : PageField::kNone;
+            return u > settings_.maxValue ? target::PageField::kUpperLimit
+                                          : target::PageField::kNone;
         }
         // 16 and 32 bits: the trackbar has 65536 positions.
         if (u > 65535) {
-            return PageField::kUpperLimit;
+            return target::PageField::kUpperLimit;
         }
-        return l > u ? PageField::kLowerLimit : PageField::kNone;
+        return l > u ? target::PageField::kLowerLimit : target::PageField::kNone;
     }
     if (l < settings_.minValue) {
-        return PageField::kLowerLimit;
+        return target::PageField::kLowerLimit;
     }
     if (u > settings_.maxValue) {
-        return PageField::kUpperLimit;
+        return target::PageField::kUpperLimit;
     }
-    return l > u ? PageField::kLowerLimit : PageField::kNone;
+    return l > u ? target::PageField::kLowerLimit : target::PageField::kNone;
 }
 
 void SliderPropertyPageModel::StoreParsedLimits(const std::string& upperText,
@@ -424,12 +370,12 @@ void SliderPropertyPageModel::StoreParsedLimits(const std::string& upperText,
     settings_.lowerLimit = target::ParseInteger(lowerText);
 }
 
-PageField SliderPropertyPageModel::EditLimits(const std::string& upperText,
-                                              const std::string& lowerText) {
+target::PageField SliderPropertyPageModel::EditLimits(const std::string& upperText,
+                                                      const std::string& lowerText) {
     upperText_ = upperText;
     lowerText_ = lowerText;
-    const PageField wrong = CheckLimits(upperText, lowerText);
-    if (wrong == PageField::kNone) {
+    const target::PageField wrong = CheckLimits(upperText, lowerText);
+    if (wrong == target::PageField::kNone) {
         StoreParsedLimits(upperText, lowerText);
         return wrong;
     }
@@ -442,8 +388,8 @@ void SliderPropertyPageModel::SetAddressText(const std::string& text) {
     addressText_ = text;
 }
 
-FocusMove SliderPropertyPageModel::AddressKey(bool enter) {
-    return FocusAfterAddressKey(
+target::FocusMove SliderPropertyPageModel::AddressKey(bool enter) {
+    return target::FocusAfterAddressKey(
         target::ValidateAbsoluteAddress(addressText_, settings_.memory.memoryEnd, messages_,
                                         PageTitle(), caption_),
         enter);
@@ -485,7 +431,8 @@ support::MessageAnswer SliderPropertyPageModel::Ask(int textId, support::Message
 }
 
 bool SliderPropertyPageModel::CheckIncrement(const std::string& text, std::uint16_t& increment,
-                                             int textId, PageField field, PageApplyResult& result) {
+                                             int textId, target::PageField field,
+                                             target::PageApplyResult& result) {
     const std::int64_t value = target::ParseInteger(text);
     const std::int64_t span = settings_.upperLimit - settings_.lowerLimit;
     if (value > 0 && value < span && value <= 0xFFFF) {
@@ -493,13 +440,13 @@ bool SliderPropertyPageModel::CheckIncrement(const std::string& text, std::uint1
         return true;
     }
     if (Ask(textId, support::MB_OKCANCEL, true) == support::IDOK) {
-        result = {PageOutcome::kStay, field};
+        result = {target::PageOutcome::kStay, field};
         return false;
     }
     return true;  // Cancel goes on with the increment as it was
 }
 
-PageApplyResult SliderPropertyPageModel::Apply() {
+target::PageApplyResult SliderPropertyPageModel::Apply() {
     const target::ControlCodeTable& table = target::CodeTable(ControlKind::Slider);
     const bool absolute = settings_.addressSource != slider_code::kSymbol;
     if (absolute) {
@@ -512,16 +459,16 @@ PageApplyResult SliderPropertyPageModel::Apply() {
         const target::AddressValidation check = target::ValidateAbsoluteAddress(
             addressText_, settings_.memory.memoryEnd, messages_, PageTitle(), caption_);
         if (!check.valid) {
-            return AfterFailedCheck(check.answer, PageField::kAddress);
+            return target::AfterFailedCheck(check.answer, target::PageField::kAddress);
         }
     } else {
         settings_.variableAddress = settings_.binding.startAddress;
     }
 
-    const PageField wrong = CheckLimits(upperText_, lowerText_);
-    if (wrong != PageField::kNone) {
-        return AfterFailedCheck(Ask(slider_page_text::kLimitsInvalid, support::MB_OKCANCEL, true),
-                                wrong);
+    const target::PageField wrong = CheckLimits(upperText_, lowerText_);
+    if (wrong != target::PageField::kNone) {
+        return target::AfterFailedCheck(
+            Ask(slider_page_text::kLimitsInvalid, support::MB_OKCANCEL, true), wrong);
     }
 
     settings_.upperLimitText = upperText_;
@@ -543,11 +490,11 @@ PageApplyResult SliderPropertyPageModel::Apply() {
         }
     }
 
-    PageApplyResult result;
+    target::PageApplyResult result;
     if (!CheckIncrement(arrowText_, settings_.arrowIncrement, slider_page_text::kArrowTooLarge,
-                        PageField::kArrowIncrement, result) ||
+                        target::PageField::kArrowIncrement, result) ||
         !CheckIncrement(pageText_, settings_.pageIncrement, slider_page_text::kPageTooLarge,
-                        PageField::kPageIncrement, result)) {
+                        target::PageField::kPageIncrement, result)) {
         return result;
     }
 
@@ -557,13 +504,13 @@ PageApplyResult SliderPropertyPageModel::Apply() {
                           !upperText_.empty() && !lowerText_.empty();
     if (complete) {
         settings_.configured = 1;
-        return {PageOutcome::kAccepted, PageField::kNone};
+        return {target::PageOutcome::kAccepted, target::PageField::kNone};
     }
     if (Ask(slider_page_text::kIncomplete, support::MB_OKCANCEL, true) == support::IDOK) {
-        return {PageOutcome::kStay, PageField::kNone};
+        return {target::PageOutcome::kStay, target::PageField::kNone};
     }
     settings_.configured = 0;
-    return {PageOutcome::kClosed, PageField::kNone};
+    return {target::PageOutcome::kClosed, target::PageField::kNone};
 }
 
 }  // namespace vimo::controls

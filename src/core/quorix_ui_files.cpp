@@ -28,7 +28,7 @@ class SingleRecordSection final : public config::SectionRecords {
 };
 
 support::FileDialogRequest PanelDialog(support::FileDialogMode mode) {
-    return {mode, support::LoadText(kTextFileFilterName), "*.vimo", "vimo"};
+    return {mode, support::LoadText(kTextFileFilterName), "*.vimo", "vimo", {}};
 }
 
 }  // namespace

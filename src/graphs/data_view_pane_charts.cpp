@@ -6,6 +6,8 @@
 #include "vimo/graphs/data_view_pane.h"
 #include "vimo/graphs/graph_binding.h"
 #include "vimo/graphs/graph_plot.h"
+#include "vimo/graphs/graph_texts.h"
+#include "vimo/support/strings.h"
 
 namespace vimo::graphs {
 
@@ -110,6 +112,54 @@ bool DataViewPane::ApplyCustomisation(std::int32_t chartId,
                 Draw(shown, pending);
             }
         }
+        return true;
+    });
+}
+
+bool DataViewPane::ImportPlotData(std::int32_t chartId, const PlotFile& file,
+                                  const std::string& path) {
+    return Operate([&](Pending& pending) {
+        GraphControl* graph = FindByChart(chartId);
+        if (graph == nullptr) {
+            return false;
+        }
+        PlotDataHeader& header = graph->plot.header;
+        header.importPath = support::CutUtf8Bytes(path, kTextSize - 1);
+        if (file.yMaximum >= file.yMinimum && file.yScaleMode >= y_scale::kAutomatic &&
+            file.yScaleMode <= y_scale::kLogarithmic) {
+            header.yMinimum = file.yMinimum;
+            header.yMaximum = file.yMaximum;
+            header.yScaleMode = file.yScaleMode;
+        }
+        graph->settings.modified = 1;
+        pending.configModified = true;
+        pending.repaint = true;
+
+        ChartTitles titles = TitlesOf(graph->settings);
+        titles.subtitle = support::LoadText(kTextSourceFile);
+        titles.subtitle += ' ';
+        titles.subtitle += path;
+        titles.subtitle = support::CutUtf8Bytes(std::move(titles.subtitle), kTextSize - 1);
+        ChartSeries series;
+        for (const PlotFileSubset& subset : file.subsets) {
+            series.subsets.push_back({.label = subset.label,
+                                      .colour = subset.colour,
+                                      .yAxisLabel = graph->settings.yAxisLabel,
+                                      .format = ValueFormatOf(graph->settings),
+                                      .values = subset.values,
+                                      .keys = subset.keys});
+        }
+        series.window.dataPoints =
+            series.subsets.empty() ? 0
+                                   : static_cast<std::uint32_t>(series.subsets[0].values.size());
+        series.window.points = series.window.dataPoints;
+        pending.charts.push_back([id = chartId, titles = std::move(titles),
+                                  axis = YAxisFor(graph->settings, header),
+                                  series = std::move(series)](ChartPort& c) {
+            c.ShowTitles(id, titles);
+            c.ShowYAxis(id, axis);
+            c.ShowSeries(id, series);
+        });
         return true;
     });
 }

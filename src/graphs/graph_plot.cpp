@@ -26,7 +26,8 @@ ChartSubset SubsetOf(const GraphControl& graph, std::string label) {
             .colour = graph.plot.header.colour,
             .yAxisLabel = graph.settings.yAxisLabel,
             .format = ValueFormatOf(graph.settings),
-            .values = DecodeSamples(graph)};
+            .values = DecodeSamples(graph),
+            .keys = {}};
 }
 
 ChartPointWindow WindowOf(const GraphControl& graph) {

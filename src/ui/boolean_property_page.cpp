@@ -76,10 +76,10 @@ BooleanPropertyPage::BooleanPropertyPage(controls::BooleanPropertyPageModel& mod
                 return;
             }
             value->setModified(false);
-            const controls::PageField wrong =
+            const target::PageField wrong =
                 model_.EditValues(trueEdit->text().toStdString(), falseEdit->text().toStdString());
             ShowModel();
-            if (wrong != controls::PageField::kNone) {
+            if (wrong != target::PageField::kNone) {
                 Focus(wrong);
             }
         });
@@ -91,7 +91,7 @@ BooleanPropertyPage::BooleanPropertyPage(controls::BooleanPropertyPageModel& mod
     ShowModel();
 }
 
-controls::PageApplyResult BooleanPropertyPage::Apply() {
+target::PageApplyResult BooleanPropertyPage::Apply() {
     model_.SetAddressText(addressEdit->text().toStdString());
     model_.SetLabelText(labelEdit->text().toStdString());
     if (!model_.OneBit() && (trueEdit->text().toStdString() != model_.TrueText() ||
@@ -107,15 +107,15 @@ void BooleanPropertyPage::OnPaneMessage(std::uint32_t message) {
     ShowModel();
 }
 
-void BooleanPropertyPage::Focus(controls::PageField field) {
+void BooleanPropertyPage::Focus(target::PageField field) {
     switch (field) {
-        case controls::PageField::kAddress:
+        case target::PageField::kAddress:
             addressEdit->setFocus();
             break;
-        case controls::PageField::kUpperLimit:
+        case target::PageField::kUpperLimit:
             (model_.OneBit() ? static_cast<QWidget*>(maskCombo) : trueEdit)->setFocus();
             break;
-        case controls::PageField::kLowerLimit:
+        case target::PageField::kLowerLimit:
             falseEdit->setFocus();
             break;
         default:

@@ -82,10 +82,9 @@ QRadioButton* ControlPropertyPage::SourceRadio(std::uint32_t code) const {
     return nullptr;
 }
 
-controls::PageApplyResult ControlPropertyPage::ShowApplied(
-    const controls::PageApplyResult& result) {
+target::PageApplyResult ControlPropertyPage::ShowApplied(const target::PageApplyResult& result) {
     ShowModel();
-    if (result.outcome == controls::PageOutcome::kStay) {
+    if (result.outcome == target::PageOutcome::kStay) {
         Focus(result.focus);
     }
     return result;

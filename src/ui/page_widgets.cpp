@@ -10,10 +10,10 @@ QString Text(int id) {
     return QString::fromStdString(support::LoadText(id));
 }
 
-void ShowCombo(QComboBox& combo, const controls::PageCombo& model) {
+void ShowCombo(QComboBox& combo, const target::PageCombo& model) {
     const QSignalBlocker blocker(combo);
     combo.clear();
-    for (const controls::PageComboItem& item : model.items) {
+    for (const target::PageComboItem& item : model.items) {
         combo.addItem(QString::fromStdString(item.text), QVariant::fromValue(item.code));
     }
     combo.setCurrentIndex(model.selected);

@@ -49,13 +49,13 @@ void PropertySheet::ShowPage(int index) {
 
 void PropertySheet::PressOk() {
     for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const controls::PageApplyResult result = pages_[i]();
+        const target::PageApplyResult result = pages_[i]();
         lastPage_ = static_cast<int>(i);
-        if (result.outcome == controls::PageOutcome::kStay) {
+        if (result.outcome == target::PageOutcome::kStay) {
             tabs_->setCurrentIndex(static_cast<int>(i));
             return;
         }
-        if (result.outcome == controls::PageOutcome::kClosed) {
+        if (result.outcome == target::PageOutcome::kClosed) {
             outcome_ = Outcome::kClosedAfterFailure;
             done(QDialog::Rejected);
             return;

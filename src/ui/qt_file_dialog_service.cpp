@@ -17,6 +17,30 @@ std::string QtFileDialogService::WithDefaultExtension(const std::string& path,
     return path + "." + extension;
 }
 
+namespace {
+
+QString FilterText(const std::string& name, const std::string& pattern) {
+    const QString filter = QString::fromStdString(name);
+    return filter.contains('(') ? filter : filter + " (" + QString::fromStdString(pattern) + ")";
+}
+
+}  // namespace
+
+QStringList QtFileDialogService::NameFilters(const support::FileDialogRequest& request) {
+    QStringList filters{FilterText(request.filterName, request.filterPattern)};
+    for (const support::FileDialogFilter& more : request.moreFilters) {
+        filters << FilterText(more.name, more.pattern);
+    }
+    return filters;
+}
+
+std::string QtFileDialogService::ExtensionOf(const support::FileDialogRequest& request, int index) {
+    if (index >= 1 && static_cast<std::size_t>(index) <= request.moreFilters.size()) {
+        return request.moreFilters[static_cast<std::size_t>(index) - 1].extension;
+    }
+    return request.defaultExtension;
+}
+
 std::optional<std::string> QtFileDialogService::Choose(const support::FileDialogRequest& request) {
     QPointer<QWidget> focus = QApplication::focusWidget();
     QFileDialog dialog(owner_);
@@ -24,11 +48,15 @@ std::optional<std::string> QtFileDialogService::Choose(const support::FileDialog
                                                                         : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mode == support::FileDialogMode::kSave ? QFileDialog::AnyFile
                                                                       : QFileDialog::ExistingFile);
-    const QString filter = QString::fromStdString(request.filterName);
-    dialog.setNameFilter(filter.contains('(')
-                             ? filter
-                             : filter + " (" + QString::fromStdString(request.filterPattern) + ")");
+    const QStringList filters = NameFilters(request);
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    // The suffix follows the file type the user picks.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, &request, &filters](const QString& filter) {
+                         dialog.setDefaultSuffix(QString::fromStdString(
+                             ExtensionOf(request, static_cast<int>(filters.indexOf(filter)))));
+                     });
     const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (focus != nullptr) {
         focus->setFocus();
@@ -36,8 +64,9 @@ std::optional<std::string> QtFileDialogService::Choose(const support::FileDialog
     if (!accepted) {
         return std::nullopt;
     }
-    return WithDefaultExtension(dialog.selectedFiles().front().toStdString(),
-                                request.defaultExtension);
+    return WithDefaultExtension(
+        dialog.selectedFiles().front().toStdString(),
+        ExtensionOf(request, static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))));
 }
 
 }  // namespace vimo::ui

@@ -1,9 +1,9 @@
 #include "vimo/ui/qt_pane_factory.h"
 
-#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/host/memory.h"
 #include "vimo/target/memory_space.h"
+#include "vimo/target/page_symbol_tree.h"
 
 namespace vimo::ui {
 namespace {
@@ -56,7 +56,7 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
 
   private:
     std::shared_ptr<host::IHostSite> site_;
-    controls::CataloguePageSymbols pageSymbols_;
+    target::CataloguePageSymbols pageSymbols_;
 };
 
 // The view pane of the desktop program: the core's adapter with the pane's widget as its

@@ -98,10 +98,10 @@ SliderPropertyPage::SliderPropertyPage(controls::SliderPropertyPageModel& model,
                 return;
             }
             limit->setModified(false);
-            const controls::PageField wrong =
+            const target::PageField wrong =
                 model_.EditLimits(upperEdit->text().toStdString(), lowerEdit->text().toStdString());
             ShowModel();
-            if (wrong != controls::PageField::kNone) {
+            if (wrong != target::PageField::kNone) {
                 Focus(wrong);
             }
         });
@@ -137,7 +137,7 @@ void SliderPropertyPage::CommitTexts() {
     }
 }
 
-controls::PageApplyResult SliderPropertyPage::Apply() {
+target::PageApplyResult SliderPropertyPage::Apply() {
     CommitTexts();
     return ShowApplied(model_.Apply());
 }
@@ -148,24 +148,24 @@ void SliderPropertyPage::OnPaneMessage(std::uint32_t message) {
     ShowModel();
 }
 
-void SliderPropertyPage::Focus(controls::PageField field) {
+void SliderPropertyPage::Focus(target::PageField field) {
     switch (field) {
-        case controls::PageField::kAddress:
+        case target::PageField::kAddress:
             addressEdit->setFocus();
             break;
-        case controls::PageField::kUpperLimit:
+        case target::PageField::kUpperLimit:
             upperEdit->setFocus();
             break;
-        case controls::PageField::kLowerLimit:
+        case target::PageField::kLowerLimit:
             lowerEdit->setFocus();
             break;
-        case controls::PageField::kArrowIncrement:
+        case target::PageField::kArrowIncrement:
             arrowEdit->setFocus();
             break;
-        case controls::PageField::kPageIncrement:
+        case target::PageField::kPageIncrement:
             pageEdit->setFocus();
             break;
-        case controls::PageField::kNone:
+        default:  // the graph page's fields and none
             break;
     }
 }

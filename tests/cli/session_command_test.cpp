@@ -120,11 +120,15 @@ TEST(CliSimSession, CaptureEntriesAreCheckedBeforeTheRun) {
         {"--capture wave_out:1", 2,
          "vimo-cli sim session: --capture: only the probe captures data (--debug-tool probe)\n"},
         {"--debug-tool probe --capture wave_out:255", 2,
-         "vimo-cli sim session: --capture: 'wave_out:255' is not SYMBOL:CHANNEL with a channel "
+         "vimo-cli sim session: --capture: 'wave_out:255' is not SYMBOL:CHANNEL or "
+         "0xADDRESS/SIZE:CHANNEL with a channel "
          "from 0 to 254\n"},
         {"--debug-tool probe --capture wave_out", 2,
-         "vimo-cli sim session: --capture: 'wave_out' is not SYMBOL:CHANNEL with a channel from "
+         "vimo-cli sim session: --capture: 'wave_out' is not SYMBOL:CHANNEL or "
+         "0xADDRESS/SIZE:CHANNEL with a channel from "
          "0 to 254\n"},
+        {"--debug-tool probe --capture 0xFFFFFF/2:1", 1,
+         "vimo-cli sim session: --capture: capture address outside the data memory\n"},
         {"--debug-tool jtag", 2,
          "vimo-cli sim session: --debug-tool: unknown debug tool 'jtag'; the tools are "
          "simulator and probe\n"},

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/controls/slider_property_page_model.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/target/page_symbol_tree.h"
 
 namespace vimo::controls::testing {
 
 // A symbol table of a few variables for a property page: the tree lists them at the top level.
-class PageSymbolTable : public PageSymbolSource {
+class PageSymbolTable : public target::PageSymbolSource {
   public:
     void Add(const std::string& name, std::uint32_t address, std::uint32_t size, bool isSigned,
              std::uint32_t storageClass = 0, std::uint32_t bitMask = 0) {
@@ -55,7 +55,7 @@ class PageSymbolTable : public PageSymbolSource {
 };
 
 // The captions a combo offers, in order.
-inline std::vector<std::string> Texts(const PageCombo& combo) {
+inline std::vector<std::string> Texts(const target::PageCombo& combo) {
     std::vector<std::string> texts;
     for (const auto& item : combo.items) {
         texts.push_back(item.text);

@@ -24,7 +24,7 @@ using testing::Texts;
 TEST_F(BooleanPage, TrueAndFalseBothZeroAreRefused) {
     BooleanPropertyPageModel page(DataBoolean(boolean_code::kBits8, 0), "Boolean 3", &symbols,
                                   messages);
-    EXPECT_EQ(page.EditValues("0", "0"), PageField::kUpperLimit);
+    EXPECT_EQ(page.EditValues("0", "0"), target::PageField::kUpperLimit);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].caption, "Boolean Control Properties");
     EXPECT_EQ(messages.Messages()[0].text,
@@ -39,9 +39,9 @@ TEST_F(BooleanPage, TrueAndFalseBothZeroAreRefused) {
     BooleanPropertyPageModel again(zero, "Boolean 3", &symbols, messages);
     messages.Clear();
     messages.QueueAnswer(support::IDOK);
-    const PageApplyResult result = again.Apply();
-    EXPECT_EQ(result.outcome, PageOutcome::kStay);
-    EXPECT_EQ(result.focus, PageField::kUpperLimit);
+    const target::PageApplyResult result = again.Apply();
+    EXPECT_EQ(result.outcome, target::PageOutcome::kStay);
+    EXPECT_EQ(result.focus, target::PageField::kUpperLimit);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].caption, "Boolean Control Properties - Boolean 3");
     EXPECT_EQ(messages.Messages()[0].style, support::MB_OKCANCEL);
@@ -52,11 +52,11 @@ struct ValueCase {
     std::uint32_t range;
     const char* trueText;
     const char* falseText;
-    PageField wrong;
+    target::PageField wrong;
 };
 
 TEST_F(BooleanPage, ValueChecksPointAtTheFieldFoundWrong) {
-    using enum PageField;
+    using enum target::PageField;
     const ValueCase cases[] = {
         {boolean_code::kBits8, 0, "127", "-128", kNone},
         {boolean_code::kBits8, 0, "128", "0", kUpperLimit},
@@ -78,8 +78,8 @@ TEST_F(BooleanPage, HexTrueValueOfASigned8BitBooleanIsSignExtended) {
          {std::pair<std::uint32_t, std::int64_t>{0, -128}, {1, 128}}) {
         BooleanPropertyPageModel page(DataBoolean(boolean_code::kBits8, range, 1), "Boolean 3",
                                       &symbols, messages);
-        EXPECT_EQ(page.EditValues("0x80", "0x0"), PageField::kNone);
-        ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+        EXPECT_EQ(page.EditValues("0x80", "0x0"), target::PageField::kNone);
+        ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
         EXPECT_EQ(page.Settings().trueValue, expected) << "range " << range;
         EXPECT_EQ(page.Settings().trueText, "0x80");
         EXPECT_EQ(page.Settings().falseText, "0x00");
@@ -91,7 +91,7 @@ TEST_F(BooleanPage, HexTextsAreZeroPaddedOnOk) {
                                   messages);
     page.ChooseDisplayFormat(1);
     EXPECT_EQ(page.TrueText(), "0x1");
-    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().trueText, "0x0001");
     EXPECT_EQ(page.Settings().configured, 1u);
     EXPECT_EQ(page.Settings().absoluteAddress, 0x200u);
@@ -104,9 +104,9 @@ TEST_F(BooleanPage, FractionalTextsAndAvailability) {
     page.ChooseDisplayFormat(2);
     EXPECT_EQ(page.TrueText(), "1.0000");
     EXPECT_EQ(page.FalseText(), "0.0000");
-    EXPECT_EQ(page.EditValues("1.5", "0"), PageField::kUpperLimit);
-    EXPECT_EQ(page.EditValues("0.5", "0"), PageField::kNone);
-    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.EditValues("1.5", "0"), target::PageField::kUpperLimit);
+    EXPECT_EQ(page.EditValues("0.5", "0"), target::PageField::kNone);
+    ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().trueValue, 16383);
 
     page.ChooseDataRange(1);
@@ -129,7 +129,7 @@ TEST_F(BooleanPage, OneBitShowsTheMaskListAndLocksFalse) {
     ASSERT_EQ(page.MaskCombo().items.size(), 32u) << "an absolute address offers 32 masks";
     EXPECT_EQ(page.MaskCombo().items[31].text, "0x80000000");
     page.ChooseMask(2);
-    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().maskIndex, 2u);
     EXPECT_EQ(page.Settings().maskValue, 4u);
     EXPECT_EQ(page.Settings().trueValue, 4);
@@ -151,7 +151,7 @@ TEST_F(BooleanPage, ABitFieldTurnsThePageToOneBitWithItsMaskLocked) {
     EXPECT_FALSE(page.MaskCombo().enabled);
     EXPECT_FALSE(page.RangeCombo().enabled);
     EXPECT_FALSE(page.FormatCombo().enabled);
-    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().maskValue, 0x20u);
     EXPECT_EQ(page.Settings().absoluteAddress, 0x300u);
 }
@@ -180,7 +180,7 @@ TEST_F(BooleanPage, AnUnsupportedSymbolSizeLeavesTheSettingsIncomplete) {
     EXPECT_EQ(page.SizeCombo().items.back().text, "UNSUPPORTED");
     EXPECT_EQ(page.RangeCombo().items.back().text, "UNSUPPORTED");
     messages.QueueAnswer(support::IDCANCEL);
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kClosed);
     EXPECT_EQ(page.Settings().configured, 0u);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].text,

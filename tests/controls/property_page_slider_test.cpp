@@ -58,7 +58,7 @@ TEST_F(SliderPage, HexLimitsOfASigned16BitSliderAfterASizeChange) {
 TEST_F(SliderPage, FormatChangeKeepsLimitsInRangeButSizeChangeResetsThem) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
                                  &symbols, messages);
-    EXPECT_EQ(page.EditLimits("100", "-100"), PageField::kNone);
+    EXPECT_EQ(page.EditLimits("100", "-100"), target::PageField::kNone);
     page.ChooseDisplayFormat(slider_code::kHex);
     EXPECT_EQ(page.UpperText(), "0x64");
     EXPECT_EQ(page.LowerText(), "-0x64");
@@ -73,11 +73,11 @@ struct LimitCase {
     std::uint32_t range;
     const char* upper;
     const char* lower;
-    PageField wrong;
+    target::PageField wrong;
 };
 
 TEST_F(SliderPage, LimitChecksPointAtTheFieldFoundWrong) {
-    using enum PageField;
+    using enum target::PageField;
     const LimitCase cases[] = {
         {slider_code::kBits8, slider_code::kUnsigned, "0", "0", kUpperLimit},
         {slider_code::kBits8, slider_code::kUnsigned, "10", "-1", kLowerLimit},
@@ -105,11 +105,11 @@ TEST_F(SliderPage, FractionalLimitsMustLieBetweenZeroAndOne) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
                                  &symbols, messages);
     page.ChooseDisplayFormat(slider_code::kFractional);
-    EXPECT_EQ(page.EditLimits("0.5", "0.5"), PageField::kUpperLimit);
-    EXPECT_EQ(page.EditLimits("1.5", "0"), PageField::kUpperLimit);
-    EXPECT_EQ(page.EditLimits("0.5", "-0.1"), PageField::kUpperLimit);
-    EXPECT_EQ(page.EditLimits("0.5", "0.25"), PageField::kNone);
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.EditLimits("0.5", "0.5"), target::PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("1.5", "0"), target::PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("0.5", "-0.1"), target::PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("0.5", "0.25"), target::PageField::kNone);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().upperLimit, 16383);
     EXPECT_EQ(page.Settings().lowerLimit, 8191);
 }
@@ -117,7 +117,7 @@ TEST_F(SliderPage, FractionalLimitsMustLieBetweenZeroAndOne) {
 TEST_F(SliderPage, LiveWarningResetsToTheFullRange) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
                                  &symbols, messages);
-    EXPECT_EQ(page.EditLimits("40000", "0"), PageField::kUpperLimit);
+    EXPECT_EQ(page.EditLimits("40000", "0"), target::PageField::kUpperLimit);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].caption, "Slider Control Properties");
     EXPECT_EQ(messages.Messages()[0].text,
@@ -132,8 +132,8 @@ TEST_F(SliderPage, Unsigned16BitLimitsBeyond32767AreStoredInPositionSpace) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kUnsigned),
                                  "Slider 3", &symbols, messages);
     page.EditLimits("60000", "0");
-    const PageApplyResult result = page.Apply();
-    EXPECT_EQ(result.outcome, PageOutcome::kAccepted);
+    const target::PageApplyResult result = page.Apply();
+    EXPECT_EQ(result.outcome, target::PageOutcome::kAccepted);
     const SliderSettings& s = page.Settings();
     EXPECT_EQ(s.configured, 1u);
     EXPECT_EQ(s.upperLimit, 32767);
@@ -151,7 +151,7 @@ TEST_F(SliderPage, SmallUnsignedLimitsStayAsTyped) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kUnsigned),
                                  "Slider 3", &symbols, messages);
     page.EditLimits("1000", "10");
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().upperLimit, 1000);
     EXPECT_EQ(page.Settings().lowerLimit, 10);
 }
@@ -179,7 +179,7 @@ TEST_F(SliderPage, UnsignedWideLimitsReadBackAsTypedAtBothEndsOfTheTrackbar) {
             // Equal limits leave no room for the increments: Cancel goes on without them.
             messages.QueueAnswer(support::IDCANCEL);
             messages.QueueAnswer(support::IDCANCEL);
-            ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+            ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
             const SliderSettings& s = page.Settings();
             EXPECT_EQ(PositionToValue(s, static_cast<std::int32_t>(s.lowerLimit)), c.top);
             EXPECT_EQ(PositionToValue(s, static_cast<std::int32_t>(s.upperLimit)), c.bottom);
@@ -195,9 +195,9 @@ TEST_F(SliderPage, AnArrowIncrementEqualToTheRangeIsRefused) {
     page.SetArrowText("10");
     page.SetPageText("4");
     messages.QueueAnswer(support::IDOK);
-    PageApplyResult result = page.Apply();
-    EXPECT_EQ(result.outcome, PageOutcome::kStay);
-    EXPECT_EQ(result.focus, PageField::kArrowIncrement);
+    target::PageApplyResult result = page.Apply();
+    EXPECT_EQ(result.outcome, target::PageOutcome::kStay);
+    EXPECT_EQ(result.focus, target::PageField::kArrowIncrement);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].text,
               "Warning! The Arrow up/down value is greater than the specified slider range.\n "
@@ -208,7 +208,7 @@ TEST_F(SliderPage, AnArrowIncrementEqualToTheRangeIsRefused) {
     // Cancel goes on without the increment.
     messages.QueueAnswer(support::IDCANCEL);
     result = page.Apply();
-    EXPECT_EQ(result.outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(result.outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().arrowIncrement, 1);
     EXPECT_EQ(page.Settings().pageIncrement, 4);
 }
@@ -218,18 +218,18 @@ TEST_F(SliderPage, AnAddressOutsideDataMemoryAsksOkOrCancel) {
     SliderPropertyPageModel page(s, "Slider 3", &symbols, messages);
     page.SetAddressText("0x800");
     messages.QueueAnswer(support::IDOK);
-    PageApplyResult result = page.Apply();
-    EXPECT_EQ(result.outcome, PageOutcome::kStay);
-    EXPECT_EQ(result.focus, PageField::kAddress);
+    target::PageApplyResult result = page.Apply();
+    EXPECT_EQ(result.outcome, target::PageOutcome::kStay);
+    EXPECT_EQ(result.focus, target::PageField::kAddress);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].caption, "Slider Control Properties - Slider 3");
 
     messages.QueueAnswer(support::IDCANCEL);
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kClosed);
 
     // A hidden window answers nothing, which counts as Cancel.
     messages.SetOwnerVisible(false);
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kClosed);
     EXPECT_EQ(page.Settings().configured, 0u);
 }
 
@@ -237,11 +237,11 @@ TEST_F(SliderPage, AddressKeysMoveTheFocus) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
                                  &symbols, messages);
     page.SetAddressText("0x10");
-    EXPECT_EQ(page.AddressKey(true), FocusMove::kNext);
-    EXPECT_EQ(page.AddressKey(false), FocusMove::kStay);
+    EXPECT_EQ(page.AddressKey(true), target::FocusMove::kNext);
+    EXPECT_EQ(page.AddressKey(false), target::FocusMove::kStay);
     page.SetAddressText("0x1000");
-    EXPECT_EQ(page.AddressKey(false), FocusMove::kBack);
-    EXPECT_EQ(page.AddressKey(true), FocusMove::kStay);
+    EXPECT_EQ(page.AddressKey(false), target::FocusMove::kBack);
+    EXPECT_EQ(page.AddressKey(true), target::FocusMove::kStay);
     EXPECT_EQ(messages.Messages().size(), 2u);
 }
 
@@ -271,7 +271,7 @@ TEST_F(SliderPage, ASymbolFixesSizeAndRange) {
     EXPECT_TRUE(page.SizeCombo().enabled) << "unknown size: the user chooses";
     EXPECT_TRUE(page.RangeCombo().enabled);
 
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().symbolName, "speed");
     EXPECT_EQ(page.Settings().variableAddress, 0x122u);
 }
@@ -287,12 +287,12 @@ TEST_F(SliderPage, A24BitSymbolLeavesTheSettingsIncomplete) {
     EXPECT_EQ(page.SizeCombo().SelectedCode(), 4u);
 
     messages.QueueAnswer(support::IDOK);
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kStay);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kStay);
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0].text,
               "Warning! Control property settings are incomplete!, please try again.");
     messages.QueueAnswer(support::IDCANCEL);
-    EXPECT_EQ(page.Apply().outcome, PageOutcome::kClosed);
+    EXPECT_EQ(page.Apply().outcome, target::PageOutcome::kClosed);
     EXPECT_EQ(page.Settings().configured, 0u);
 
     // A supported symbol takes the "UNSUPPORTED" entry away again.
@@ -324,10 +324,10 @@ TEST_F(SliderPage, AlternateLabelIsCutAndBlanksAreEmpty) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
                                  &symbols, messages);
     page.SetLabelText("A label longer than fifteen");
-    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().alternateLabel, "A label longer ");
     page.SetLabelText("   ");
-    ASSERT_EQ(page.Apply().outcome, PageOutcome::kAccepted);
+    ASSERT_EQ(page.Apply().outcome, target::PageOutcome::kAccepted);
     EXPECT_EQ(page.Settings().alternateLabel, "");
 }
 

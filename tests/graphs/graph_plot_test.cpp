@@ -127,6 +127,9 @@ TEST(ArraySeries, AMergedGraphShowsTheShownSiblingsItsMaskNames) {
     EXPECT_EQ(series.subsets[1].yAxisLabel, "kPa");
     // Four bytes 0xFE 0x00 0xFF 0x00 as signed 8-bit elements; the clipped count is 2.
     EXPECT_EQ(series.subsets[1].values, (Values{-2, 0}));
+    // Tool tips read each subset in its own graph's format.
+    EXPECT_EQ(series.subsets[1].format.dataRange, data_range::kSigned);
+    EXPECT_EQ(series.subsets[0].format.dataRange, graphs[0].settings.dataRange);
     EXPECT_EQ(series.subsets[2].label, "Graph 4 Flow");
     EXPECT_EQ(series.subsets[2].colour, kGraphColours[3]);
     EXPECT_EQ(series.subsets[2].values, (Values{7, 8, 9, 10}));
@@ -240,6 +243,35 @@ TEST(MenuOf, MergeIsNotForStreamingGraphsAndTheViewIsChecked) {
     EXPECT_EQ(MenuOf(settings), (ChartMenuState{.mergeAvailable = false, .halfPageChecked = true}));
     settings.viewMode = kViewFullPage;
     EXPECT_TRUE(MenuOf(settings).fullPageChecked);
+}
+
+TEST(PointToolTip, ByTheFormatAndRangeOfTheSubset) {
+    using display_format::kDecimal;
+    using display_format::kFractional;
+    using display_format::kHex;
+    struct Case {
+        std::uint32_t format, range;
+        double value;
+        std::optional<std::string> text;
+    };
+    const std::vector<Case> cases{
+        {kDecimal, data_range::kSigned, -3.7, "-3"},
+        {kDecimal, data_range::kSigned, 32767, "32767"},
+        {kDecimal, data_range::kUnsigned, 4294967295.0, "4294967295"},
+        {kDecimal, data_range::kUnsigned, -2, "0"},
+        {kHex, data_range::kUnsigned, 255.9, "0xFF"},
+        {kHex, data_range::kUnsigned, -1, "0x0"},
+        {kHex, data_range::kSigned, -1, "0xFFFFFFFF"},
+        {kHex, data_range::kUnsigned, 4294967295.0, "0xFFFFFFFF"},
+        // The chart's own text, with the axis decimals.
+        {kFractional, data_range::kSigned, 0.5, std::nullopt},
+        {kDecimal, data_range::kFloat, 1.25, std::nullopt},
+        {kHex, data_range::kFloat, 1.25, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << "/" << c.range << " " << c.value);
+        EXPECT_EQ(PointToolTip({.displayFormat = c.format, .dataRange = c.range}, c.value), c.text);
+    }
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 
 #include "vimo/controls/boolean_property_page_model.h"
 #include "vimo/controls/control_pane.h"
-#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/controls/slider_property_page_model.h"
 #include "vimo/fakes/fake_symbols.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/target/page_symbol_tree.h"
 #include "vimo/target/symbol_catalogue.h"
 #include "vimo/ui/boolean_property_page.h"
 #include "vimo/ui/slider_property_page.h"
@@ -18,7 +18,7 @@ namespace {
 struct SliderKind {
     using Page = SliderPropertyPage;
     using Model = controls::SliderPropertyPageModel;
-    static Model MakeModel(std::uint32_t source, controls::PageSymbolSource& symbols,
+    static Model MakeModel(std::uint32_t source, target::PageSymbolSource& symbols,
                            support::MessageService& messages) {
         controls::SliderSettings s = controls::SliderSettings::Defaults(3);
         s.enabled = 1;
@@ -34,7 +34,7 @@ struct SliderKind {
 struct BooleanKind {
     using Page = BooleanPropertyPage;
     using Model = controls::BooleanPropertyPageModel;
-    static Model MakeModel(std::uint32_t source, controls::PageSymbolSource& symbols,
+    static Model MakeModel(std::uint32_t source, target::PageSymbolSource& symbols,
                            support::MessageService& messages) {
         controls::BooleanSettings s = controls::BooleanSettings::Defaults(3);
         s.enabled = 1;
@@ -59,7 +59,7 @@ class ControlPropertyPageTest : public ::testing::Test {
     fakes::ScriptedMessageService messages;
     fakes::FakeSymbolHost program{0x0000, 0x1000};
     target::SymbolCatalogue catalogue{program.debugger, program.host.project};
-    controls::CataloguePageSymbols symbols{catalogue};
+    target::CataloguePageSymbols symbols{catalogue};
 };
 
 using Kinds = ::testing::Types<SliderKind, BooleanKind>;
@@ -91,7 +91,7 @@ TYPED_TEST(ControlPropertyPageTest, TheDataAddressRadioHandsOverToTheAddressEdit
     EXPECT_FALSE(page.tree->isEnabled());
     EXPECT_TRUE(page.addressEdit->isEnabled());
     EXPECT_EQ(page.rangeText->text(),
-              QString::fromStdString(controls::AddressRangeText(model.Settings().memory)));
+              QString::fromStdString(target::AddressRangeText(model.Settings().memory)));
     page.addressEdit->clear();
     QTest::keyClicks(page.addressEdit, "200");
     EXPECT_EQ(model.AddressText(), page.addressEdit->text().toStdString());
@@ -155,7 +155,7 @@ TYPED_TEST(ControlPropertyPageTest, AfterAProgramLoadOrResetThePageShowsTheProgr
         program.symbols->Add(fakes::Symbol("speed", 0x120, host::type_code::kInt, 2));
         target::SymbolCatalogue catalogue{program.debugger, program.host.project};
         ASSERT_EQ(catalogue.LoadCatalogue(7, 0), support::S_OK);
-        controls::CataloguePageSymbols symbols{catalogue};
+        target::CataloguePageSymbols symbols{catalogue};
         auto model = TypeParam::MakeModel(TypeParam::kSymbol, symbols, this->messages);
         typename TypeParam::Page page(model);
         const auto found = page.tree->findItems("speed", Qt::MatchExactly | Qt::MatchRecursive);

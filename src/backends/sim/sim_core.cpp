@@ -535,9 +535,13 @@ void SimCore::ResolveCaptureLocked() {
     const common::SymbolTable symbols = Symbols();
     for (const CaptureEntryConfig& entry : captureConfig_) {
         common::ResolvedSymbol symbol;
-        if (support::Succeeded(
-                symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol)) &&
-            symbol.size >= 1 && symbol.size <= 8) {
+        if (entry.symbol.empty()) {
+            if (DataRange(entry.address, entry.size)) {
+                channels.push_back({entry.channel, entry.address, entry.size});
+            }
+        } else if (support::Succeeded(symbols.Resolve(entry.symbol, vimo::host::kGlobalScope,
+                                                      Pointers(), symbol)) &&
+                   symbol.size >= 1 && symbol.size <= 8) {
             channels.push_back({entry.channel, symbol.address, symbol.size});
         }
     }
@@ -656,6 +660,16 @@ SimStatus SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
     std::lock_guard lock(mutex_);
     const common::SymbolTable symbols = Symbols();
     for (const CaptureEntryConfig& entry : entries) {
+        if (entry.symbol.empty()) {
+            if (entry.size < 1 || entry.size > 8) {
+                return {SimError::UnsupportedSize,
+                        "a capture entry by address has " + std::to_string(entry.size) + " bytes"};
+            }
+            if (!DataRange(entry.address, entry.size)) {
+                return {SimError::OutOfMemory, "capture address outside the data memory"};
+            }
+            continue;
+        }
         common::ResolvedSymbol symbol;
         if (support::Failed(
                 symbols.Resolve(entry.symbol, vimo::host::kGlobalScope, Pointers(), symbol))) {
@@ -669,6 +683,11 @@ SimStatus SimCore::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) {
     captureConfig_ = std::move(entries);
     ResolveCaptureLocked();
     return {};
+}
+
+std::vector<CaptureEntryConfig> SimCore::CaptureEntryConfigs() {
+    std::lock_guard lock(mutex_);
+    return captureConfig_;
 }
 
 SimStatus SimCore::SetRuntimeWatchEntries(std::vector<std::string> names) {

@@ -92,6 +92,7 @@ class SimCore final : public common::NotifyTarget,
     std::uint64_t Ticks();
     void SetBreakpoint(std::optional<std::uint64_t> tick);
     SimStatus SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
+    std::vector<CaptureEntryConfig> CaptureEntryConfigs();
     SimStatus SetRuntimeWatchEntries(std::vector<std::string> names);
     std::vector<std::uint8_t> PeekData(std::uint32_t address, std::uint32_t count);
     SimStatus PokeData(std::uint32_t address, const std::vector<std::uint8_t>& bytes);

@@ -74,6 +74,10 @@ SimStatus Simulator::SetCaptureEntries(std::vector<CaptureEntryConfig> entries) 
     return core_->SetCaptureEntries(std::move(entries));
 }
 
+std::vector<CaptureEntryConfig> Simulator::CaptureEntryConfigs() const {
+    return core_->CaptureEntryConfigs();
+}
+
 SimStatus Simulator::SetRuntimeWatchEntries(std::vector<std::string> names) {
     return core_->SetRuntimeWatchEntries(std::move(names));
 }

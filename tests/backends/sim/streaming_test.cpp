@@ -182,6 +182,37 @@ TEST(SimStreaming, TheProbeSendsCapturedValuesToEnabledReceivers) {
     EXPECT_EQ(components->UnregisterReceiver(cookie), support::E_INVALIDARG);
 }
 
+// An entry by address is for memory that has no symbol: its size is given, its range checked.
+TEST(SimStreaming, ACaptureEntryByAddressSamplesItsBytes) {
+    SimulatorConfig config;
+    config.debugTool = DebugToolKind::Probe;
+    SimFixture f(config);
+    const std::uint32_t wave = f.Find("wave_out").address;
+    const std::uint32_t end = f.sim.Device().dataStart + f.sim.Device().dataSize;
+    EXPECT_EQ(f.sim.SetCaptureEntries({{.symbol = "", .channel = 1, .address = wave, .size = 9}})
+                  .error()
+                  .code,
+              SimError::UnsupportedSize);
+    EXPECT_EQ(f.sim.SetCaptureEntries({{.symbol = "", .channel = 1, .address = end, .size = 2}})
+                  .error()
+                  .code,
+              SimError::OutOfMemory);
+    const std::vector<CaptureEntryConfig> entries{
+        {.symbol = "", .channel = 4, .address = wave, .size = 2},
+        {.symbol = "uptime_ms", .channel = 5}};
+    ASSERT_TRUE(f.sim.SetCaptureEntries(entries).ok());
+    EXPECT_EQ(f.sim.CaptureEntryConfigs(), entries);
+
+    auto capture = vimo::host::QueryInterface<vimo::host::IDataCapture>(
+        ComponentInterface(f, vimo::host::kComponentDataCapture));
+    std::vector<vimo::host::DataCaptureEntry> listed;
+    ASSERT_EQ(capture->GetEntries(listed), support::S_OK);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].channel, 4);
+    EXPECT_EQ(listed[0].address, wave);
+    EXPECT_EQ(listed[1].address, f.Find("uptime_ms").address);
+}
+
 class Completion final : public vimo::host::IRealtimeCompletion {
   public:
     void OnComplete(std::shared_ptr<vimo::host::IRealtimeResult> result) override {

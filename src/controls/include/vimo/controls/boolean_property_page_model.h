@@ -21,7 +21,7 @@ class BooleanPropertyPageModel {
   public:
     // settings: the working copy (with the memory limits); caption: "Boolean 3".
     BooleanPropertyPageModel(BooleanSettings settings, std::string caption,
-                             PageSymbolSource* symbols, support::MessageService& messages);
+                             target::PageSymbolSource* symbols, support::MessageService& messages);
 
     // ---- user actions ----
     void ChooseAddressSource(std::uint32_t sourceCode);
@@ -32,12 +32,12 @@ class BooleanPropertyPageModel {
     void ChooseMask(int index);
     // The user finished editing a value: both are checked; valid values are kept, otherwise the
     // warning is shown and the values reset. Returns the field found wrong.
-    PageField EditValues(const std::string& trueText, const std::string& falseText);
+    target::PageField EditValues(const std::string& trueText, const std::string& falseText);
     void SetAddressText(const std::string& text) { addressText_ = text; }
-    FocusMove AddressKey(bool enter);
+    target::FocusMove AddressKey(bool enter);
     void SetLabelText(const std::string& text) { labelText_ = text; }
     void SetAllowRefresh(bool on) { settings_.allowRefresh = on ? 1 : 0; }
-    PageApplyResult Apply();
+    target::PageApplyResult Apply();
     // A host message the pane passes on to its open pages: after a program load (0x34FD) or a
     // target reset (0x34FF) a page bound to a symbol fills its tree again from the program now
     // loaded and shows its variable as that program has it. Others are ignored.
@@ -46,10 +46,10 @@ class BooleanPropertyPageModel {
     // ---- state shown ----
     const BooleanSettings& Settings() const { return settings_; }
     const std::string& Caption() const { return caption_; }
-    const PageCombo& SizeCombo() const { return size_; }
-    const PageCombo& RangeCombo() const { return range_; }
-    const PageCombo& FormatCombo() const { return format_; }
-    const PageCombo& MaskCombo() const { return mask_; }
+    const target::PageCombo& SizeCombo() const { return size_; }
+    const target::PageCombo& RangeCombo() const { return range_; }
+    const target::PageCombo& FormatCombo() const { return format_; }
+    const target::PageCombo& MaskCombo() const { return mask_; }
     target::SymbolTree& Tree() { return symbolTree_.Tree(); }
     bool TreeEnabled() const { return treeEnabled_; }
     bool AddressEditEnabled() const { return addressEnabled_; }
@@ -86,7 +86,7 @@ class BooleanPropertyPageModel {
     // Step 2 of a change: keep (and reprint) valid values, or reset them.
     void ShowValues(bool keep);
     void UpdateFractionalAvailability();
-    PageField CheckValues(const std::string& trueText, const std::string& falseText) const;
+    target::PageField CheckValues(const std::string& trueText, const std::string& falseText) const;
     std::int64_t ParseTyped(const std::string& text) const;
     void StoreValues();
     std::string ApplyCaption() const;
@@ -94,11 +94,11 @@ class BooleanPropertyPageModel {
     BooleanSettings settings_;
     std::string caption_;
     support::MessageService& messages_;
-    PageSymbolTree symbolTree_;
-    PageCombo size_;
-    PageCombo range_;
-    PageCombo format_;
-    PageCombo mask_;
+    target::PageSymbolTree symbolTree_;
+    target::PageCombo size_;
+    target::PageCombo range_;
+    target::PageCombo format_;
+    target::PageCombo mask_;
     bool treeEnabled_ = false;
     bool addressEnabled_ = false;
     std::string trueLabel_;

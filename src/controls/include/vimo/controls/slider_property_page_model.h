@@ -5,74 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "vimo/controls/page_symbol_tree.h"
 #include "vimo/controls/slider_settings.h"
 #include "vimo/support/message_service.h"
+#include "vimo/target/page_symbol_tree.h"
+#include "vimo/target/property_page.h"
 
 namespace vimo::controls {
-
-// One entry of a property page's combo box: its caption and its item data (a stored code).
-struct PageComboItem {
-    std::string text;
-    std::uint32_t code = 0;
-};
-
-// A property page's combo box as data: entries, selection (-1 none) and whether the user may
-// change it.
-struct PageCombo {
-    std::vector<PageComboItem> items;
-    int selected = -1;
-    bool enabled = true;
-
-    std::optional<std::uint32_t> SelectedCode() const;
-    bool Has(std::uint32_t code) const;
-    // Selects the entry of code; false (selection unchanged) when there is none.
-    bool Select(std::uint32_t code);
-    void Add(std::string text, std::uint32_t code);
-    void Remove(std::uint32_t code);
-};
 
 // The display format combo of a page offers "Fractional" only for a Signed range: for Unsigned
 // it is removed (a Fractional format becomes Decimal), for Signed it is added back when missing.
 // The stored format is then selected. Range and format codes are those of sliders and booleans
 // alike (0 Signed, 1 Unsigned; 0 Decimal, 1 Hex, 2 Fractional).
-void OfferFractionalFor(PageCombo& format, std::uint32_t dataRange, std::uint32_t& displayFormat);
-
-// Where a page puts the keyboard focus after a check.
-enum class PageField {
-    kNone,
-    kAddress,
-    kUpperLimit,  // also the TRUE value of a boolean
-    kLowerLimit,  // also the FALSE value of a boolean
-    kArrowIncrement,
-    kPageIncrement,
-};
-
-// What OK on a page led to.
-enum class PageOutcome {
-    kAccepted,  // every check passed: write the working copy back
-    kStay,      // the user chose to correct: keep the sheet open on `focus`
-    kClosed,    // the user cancelled after a failed check: close the sheet, the copy as it stands
-};
-
-struct PageApplyResult {
-    PageOutcome outcome = PageOutcome::kAccepted;
-    PageField focus = PageField::kNone;
-};
-
-// Where the focus goes after Tab or Enter in the address edit.
-enum class FocusMove { kStay, kNext, kBack };
-
-// The range text beside "Range:" for the memory a page's absolute address lies in.
-std::string AddressRangeText(const target::MemoryLimits& memory);
-
-// Where Tab (enter false) or Enter in the address edit moves the focus after the address check:
-// Enter moves on from a valid address, Tab goes back from an invalid one, otherwise it stays.
-FocusMove FocusAfterAddressKey(const target::AddressValidation& check, bool enter);
-
-// What OK leads to after a failed check and the user's answer to its question: OK keeps the page
-// open with the focus on field, any other answer closes the sheet.
-PageApplyResult AfterFailedCheck(support::MessageAnswer answer, PageField field);
+void OfferFractionalFor(target::PageCombo& format, std::uint32_t dataRange,
+                        std::uint32_t& displayFormat);
 
 // The "Slider Control Properties" page without its widgets: the working copy of one slider's
 // settings, the lists and states of the page's controls, and every rule of the page (which
@@ -84,8 +29,8 @@ class SliderPropertyPageModel {
   public:
     // settings: the working copy (the pane has set the increments and memory limits);
     // caption: the slider's caption ("Slider 3"), used in message captions.
-    SliderPropertyPageModel(SliderSettings settings, std::string caption, PageSymbolSource* symbols,
-                            support::MessageService& messages);
+    SliderPropertyPageModel(SliderSettings settings, std::string caption,
+                            target::PageSymbolSource* symbols, support::MessageService& messages);
 
     // ---- user actions ----
     void ChooseAddressSource(std::uint32_t sourceCode);
@@ -96,10 +41,10 @@ class SliderPropertyPageModel {
     void ChooseDisplayFormat(std::uint32_t code);
     // The user finished editing a limit: both texts are checked; valid limits are kept,
     // otherwise the warning is shown and the full range restored. Returns the field found wrong.
-    PageField EditLimits(const std::string& upperText, const std::string& lowerText);
+    target::PageField EditLimits(const std::string& upperText, const std::string& lowerText);
     void SetAddressText(const std::string& text);
     // Tab or Enter in the address edit: the address is checked (with its message).
-    FocusMove AddressKey(bool enter);
+    target::FocusMove AddressKey(bool enter);
     void SetArrowText(const std::string& text) { arrowText_ = text; }
     void SetPageText(const std::string& text) { pageText_ = text; }
     void SetLabelText(const std::string& text) { labelText_ = text; }
@@ -108,7 +53,7 @@ class SliderPropertyPageModel {
     void SetDisableRealtimeNotify(bool on);
     void ChooseRunTimeMethod(std::uint8_t method);
     // OK: the checks in order, with their questions.
-    PageApplyResult Apply();
+    target::PageApplyResult Apply();
     // A host message the pane passes on to its open pages: after a program load (0x34FD) or a
     // target reset (0x34FF) a page bound to a symbol fills its tree again from the program now
     // loaded and shows its variable as that program has it. Others are ignored.
@@ -117,10 +62,10 @@ class SliderPropertyPageModel {
     // ---- state shown ----
     const SliderSettings& Settings() const { return settings_; }
     const std::string& Caption() const { return caption_; }
-    const PageCombo& SizeCombo() const { return size_; }
-    const PageCombo& RangeCombo() const { return range_; }
-    const PageCombo& FormatCombo() const { return format_; }
-    const PageCombo& MethodCombo() const { return method_; }
+    const target::PageCombo& SizeCombo() const { return size_; }
+    const target::PageCombo& RangeCombo() const { return range_; }
+    const target::PageCombo& FormatCombo() const { return format_; }
+    const target::PageCombo& MethodCombo() const { return method_; }
     target::SymbolTree& Tree() { return symbolTree_.Tree(); }
     bool TreeEnabled() const { return treeEnabled_; }
     bool AddressEditEnabled() const { return addressEnabled_; }
@@ -152,21 +97,21 @@ class SliderPropertyPageModel {
     void UpdateFractionalAvailability();
     void FillTree();
     // The silent limit check: the field found wrong, kNone when valid.
-    PageField CheckLimits(const std::string& upperText, const std::string& lowerText) const;
+    target::PageField CheckLimits(const std::string& upperText, const std::string& lowerText) const;
     void StoreParsedLimits(const std::string& upperText, const std::string& lowerText);
     std::string ApplyCaption() const;
     support::MessageAnswer Ask(int textId, support::MessageStyle style, bool withPageCaption);
     bool CheckIncrement(const std::string& text, std::uint16_t& increment, int textId,
-                        PageField field, PageApplyResult& result);
+                        target::PageField field, target::PageApplyResult& result);
 
     SliderSettings settings_;
     std::string caption_;
     support::MessageService& messages_;
-    PageSymbolTree symbolTree_;
-    PageCombo size_;
-    PageCombo range_;
-    PageCombo format_;
-    PageCombo method_;
+    target::PageSymbolTree symbolTree_;
+    target::PageCombo size_;
+    target::PageCombo range_;
+    target::PageCombo format_;
+    target::PageCombo method_;
     bool treeEnabled_ = false;
     bool addressEnabled_ = false;
     std::string rangeText_;

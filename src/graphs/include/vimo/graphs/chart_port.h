@@ -35,6 +35,8 @@ struct ChartSubset {
     std::string yAxisLabel;    // of its own axis, when the axes are separate
     ChartValueFormat format;
     std::vector<double> values;
+    // The X position of each value; empty: the series' window.firstIndex + k for value k.
+    std::vector<double> keys;
 };
 
 // Which points are shown: the X position of the first value, how many points the X axis holds

@@ -17,6 +17,7 @@
 #include "vimo/graphs/graph_acquisition.h"
 #include "vimo/graphs/graph_binding.h"
 #include "vimo/graphs/graph_control.h"
+#include "vimo/graphs/plot_file.h"
 #include "vimo/host/events.h"
 #include "vimo/host/host_site.h"
 #include "vimo/host/memory_item_list.h"
@@ -244,6 +245,13 @@ class DataViewPane {
     // A command of a chart's menu or keys that the pane runs (IsPaneCommand): the two sheets
     // and the views; false for another command or chart.
     bool RunChartCommand(std::int32_t chartId, ChartCommand command);
+
+    // ---- Plot data files ----
+    // An imported file (read whole before): the chart shows its subsets, the subtitle "Source
+    // File: " and the path; the graph remembers the path and, when the file's range is usable
+    // (maximum not below minimum, mode 0..3), its Y range and mode, which the chart is shown
+    // with. The graph is marked modified. False for an unknown chart.
+    bool ImportPlotData(std::int32_t chartId, const PlotFile& file, const std::string& path);
 
     // ---- Customisation ----
     // What the chart's customisation dialog opens with: the graph's look, its remembered Y

@@ -32,5 +32,6 @@ constexpr int kTextCaptureFrequencyExceeded = 65042;
 constexpr int kTextFirstChartMenuItem = 65050;  // the chart's ten menu items, 65050..65059
 constexpr int kTextCustomizationPending = 65060;
 constexpr int kTextExportPending = 65061;
+constexpr int kTextSourceFile = 65062;  // followed by " " and the path
 
 }  // namespace vimo::graphs

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vimo::support {
 
@@ -10,13 +11,24 @@ enum class FileDialogMode {
     kSave,  // asks before overwriting an existing file
 };
 
+// A further filter of a dialog that offers several file types.
+struct FileDialogFilter {
+    std::string name;       // "PDF (*.pdf)"
+    std::string pattern;    // "*.pdf"
+    std::string extension;  // "pdf"
+
+    friend bool operator==(const FileDialogFilter&, const FileDialogFilter&) = default;
+};
+
 // What the tool asks of the standard file dialog. The dialog hides the read-only box, never
 // returns a read-only choice and leaves the process's current directory as it was.
 struct FileDialogRequest {
     FileDialogMode mode = FileDialogMode::kOpen;
-    std::string filterName;        // shown name of the one filter: "ZENDA Vimolux (*.vimo)"
+    std::string filterName;        // shown name of the first filter: "ZENDA Vimolux (*.vimo)"
     std::string filterPattern;     // "*.vimo"
     std::string defaultExtension;  // without the dot, appended when the user typed none: "vimo"
+    // Offered after the first; the extension of the filter the user chose is the one appended.
+    std::vector<FileDialogFilter> moreFilters;
 };
 
 // The standard open and save dialogs, owned by the tool window. The user interface implements

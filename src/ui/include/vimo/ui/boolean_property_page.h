@@ -21,7 +21,7 @@ class BooleanPropertyPage : public ControlPropertyPage {
     explicit BooleanPropertyPage(controls::BooleanPropertyPageModel& model,
                                  QWidget* parent = nullptr);
 
-    controls::PageApplyResult Apply();
+    target::PageApplyResult Apply();
     controls::BooleanPropertyPageModel& Model() { return model_; }
 
     QRadioButton* dynamicRadio;
@@ -39,7 +39,7 @@ class BooleanPropertyPage : public ControlPropertyPage {
 
   private:
     void ShowModel() override;
-    void Focus(controls::PageField field) override;
+    void Focus(target::PageField field) override;
 
     controls::BooleanPropertyPageModel& model_;
 };

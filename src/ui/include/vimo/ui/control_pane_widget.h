@@ -39,7 +39,7 @@ class ControlPaneWidget : public QWidget, public controls::ControlPaneObserver {
   public:
     struct Services {
         support::MessageService* messages = nullptr;
-        controls::PageSymbolSource* symbols = nullptr;
+        target::PageSymbolSource* symbols = nullptr;
         // The data memory's limits for the property pages' address checks.
         std::function<target::MemoryLimits()> memoryLimits;
         // Opens the sheets' help topics; null: their Help does nothing.

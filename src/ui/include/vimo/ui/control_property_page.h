@@ -62,7 +62,7 @@ class ControlPropertyPage : public QWidget {
     // Shows the whole model again.
     virtual void ShowModel() = 0;
     // Moves the focus to the field the model found wrong.
-    virtual void Focus(controls::PageField field) = 0;
+    virtual void Focus(target::PageField field) = 0;
 
     // Forwards the user's choices in the variable's widgets to model and shows the model again
     // after each; the address edit's keys move the focus to next or keep it, as the model says.
@@ -73,7 +73,7 @@ class ControlPropertyPage : public QWidget {
     void ShowVariable(Model& model);
     // The end of OK: the model shown again and, when the page stays, the focus on the field
     // found wrong. Returns result.
-    controls::PageApplyResult ShowApplied(const controls::PageApplyResult& result);
+    target::PageApplyResult ShowApplied(const target::PageApplyResult& result);
 
   private:
     struct ShownSource {
@@ -116,10 +116,10 @@ void ControlPropertyPage::ConnectVariable(Model& model, QWidget* next) {
             [&model](const QString& text) { model.SetAddressText(text.toStdString()); });
     connect(addressEdit, &FilteredEdit::KeyReported, this, [this, &model, next](int, int key) {
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        const controls::FocusMove move = model.AddressKey(enter);
-        if (move == controls::FocusMove::kNext) {
+        const target::FocusMove move = model.AddressKey(enter);
+        if (move == target::FocusMove::kNext) {
             next->setFocus();
-        } else if (move == controls::FocusMove::kBack) {
+        } else if (move == target::FocusMove::kBack) {
             addressEdit->setFocus();
         }
     });

@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "vimo/controls/slider_property_page_model.h"
+#include "vimo/target/property_page.h"
 #include "vimo/target/symbol_tree.h"
 
 namespace vimo::ui {
@@ -15,7 +15,7 @@ namespace vimo::ui {
 QString Text(int id);
 
 // Shows a page combo's entries, selection and enable state (without signalling the change).
-void ShowCombo(QComboBox& combo, const controls::PageCombo& model);
+void ShowCombo(QComboBox& combo, const target::PageCombo& model);
 
 // The code of the entry at index of a combo filled by ShowCombo.
 std::uint32_t ComboCode(const QComboBox& combo, int index);

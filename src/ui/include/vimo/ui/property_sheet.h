@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "vimo/controls/slider_property_page_model.h"
 #include "vimo/support/help.h"
+#include "vimo/target/property_page.h"
 
 namespace vimo::ui {
 
@@ -19,7 +19,7 @@ class PropertySheet : public QDialog {
     Q_OBJECT
 
   public:
-    using ApplyPage = std::function<controls::PageApplyResult()>;
+    using ApplyPage = std::function<target::PageApplyResult()>;
 
     // How the sheet was closed.
     enum class Outcome {

@@ -24,7 +24,7 @@ class SliderPropertyPage : public ControlPropertyPage {
                                 QWidget* parent = nullptr);
 
     // OK for this page: the model's checks; on kStay the focus goes to the field found wrong.
-    controls::PageApplyResult Apply();
+    target::PageApplyResult Apply();
     controls::SliderPropertyPageModel& Model() { return model_; }
 
     // The widgets, for tests and the sheet.
@@ -44,7 +44,7 @@ class SliderPropertyPage : public ControlPropertyPage {
 
   private:
     void ShowModel() override;
-    void Focus(controls::PageField field) override;
+    void Focus(target::PageField field) override;
     void CommitTexts();
 
     controls::SliderPropertyPageModel& model_;

@@ -83,10 +83,15 @@ struct SimulatorConfig {
     bool simulatorRealtimeMemory = true;
 };
 
-// A data-capture entry of the probe, by symbol name; its element size is the symbol's.
+// A data-capture entry of the probe: by symbol name (its element size is the symbol's) or, when
+// the name is empty, by data address with a size of 1 to 8 bytes.
 struct CaptureEntryConfig {
     std::string symbol;
     std::uint8_t channel = 0;
+    std::uint32_t address = 0;
+    std::uint32_t size = 0;
+
+    friend bool operator==(const CaptureEntryConfig&, const CaptureEntryConfig&) = default;
 };
 
 // Stable codes of the simulator's failures.
@@ -157,9 +162,11 @@ class Simulator {
     // tick; nullopt removes the breakpoint. One-shot.
     void SetBreakpoint(std::optional<std::uint64_t> tick);
 
-    // The probe's data-capture entries. Fails, changing nothing, for an unknown symbol or a
-    // size that is not 1 to 8 bytes.
+    // The probe's data-capture entries. Fails, changing nothing, for an unknown symbol, a size
+    // that is not 1 to 8 bytes or an address range outside the data memory. A symbol's entry
+    // follows the symbol when another program is loaded.
     SimStatus SetCaptureEntries(std::vector<CaptureEntryConfig> entries);
+    std::vector<CaptureEntryConfig> CaptureEntryConfigs() const;
     // The probe's runtime-watch entries, by symbol name (kept across loads; an entry whose
     // symbol is missing is not listed). Fails, changing nothing, for an unknown name.
     SimStatus SetRuntimeWatchEntries(std::vector<std::string> names);

@@ -1,8 +1,8 @@
-#include "vimo/controls/page_symbol_tree.h"
+#include "vimo/target/page_symbol_tree.h"
 
 #include <cstdio>
 
-namespace vimo::controls {
+namespace vimo::target {
 namespace {
 
 std::string AddressText(std::uint32_t address) {
@@ -13,41 +13,40 @@ std::string AddressText(std::uint32_t address) {
 
 }  // namespace
 
-void PageSymbolTree::Fill(target::SymbolTreeKind kind, const std::string& storedName) {
+void PageSymbolTree::Fill(SymbolTreeKind kind, const std::string& storedName) {
     if (symbols_ == nullptr) {
         return;
     }
     symbols_->FillTree(tree_, kind);
     if (!storedName.empty()) {
-        target::SelectByName(tree_, storedName);
+        SelectByName(tree_, storedName);
     }
 }
 
-void PageSymbolTree::ShowStored(const std::string& name, const target::VariableBinding& binding) {
+void PageSymbolTree::ShowStored(const std::string& name, const VariableBinding& binding) {
     selectedName_ = name;
     if (!name.empty()) {
         selectedAddress_ = AddressText(binding.startAddress);
     }
 }
 
-void PageSymbolTree::Refresh(target::SymbolTreeKind kind, const std::string& storedName,
-                             target::VariableBinding& binding) {
+void PageSymbolTree::Refresh(SymbolTreeKind kind, const std::string& storedName,
+                             VariableBinding& binding) {
     Fill(kind, storedName);
     if (symbols_ == nullptr || storedName.empty()) {
         return;
     }
     // Resolved into a copy, taken only when found: a failed look-up rewrites the binding to say
     // why.
-    target::VariableBinding resolved = binding;
+    VariableBinding resolved = binding;
     if (symbols_->Resolve(storedName, resolved)) {
         binding = resolved;
         ShowStored(storedName, binding);
     }
 }
 
-std::string PageSymbolTree::Choose(const target::SymbolTreeItem& item,
-                                   target::VariableBinding& binding) {
-    selectedName_ = target::FullNameOf(item);
+std::string PageSymbolTree::Choose(const SymbolTreeItem& item, VariableBinding& binding) {
+    selectedName_ = FullNameOf(item);
     if (symbols_ != nullptr) {
         symbols_->Resolve(selectedName_, binding);
     }
@@ -55,4 +54,4 @@ std::string PageSymbolTree::Choose(const target::SymbolTreeItem& item,
     return selectedName_;
 }
 
-}  // namespace vimo::controls
+}  // namespace vimo::target
