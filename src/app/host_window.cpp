@@ -237,7 +237,11 @@ bool HostWindow::StartTool() {
     toolDock_->setWidget(toolWindow_);
     toolDock_->show();
     messages_ = MakeMessages(toolWindow_);
-    fileDialogs_ = std::make_unique<ui::QtFileDialogService>(toolWindow_);
+    if (setup_.makeFileDialogs) {
+        fileDialogs_ = setup_.makeFileDialogs(toolWindow_);
+    } else {
+        fileDialogs_ = std::make_unique<ui::QtFileDialogService>(toolWindow_);
+    }
     if (setup_.scheduler == nullptr) {
         qtScheduler_ = std::make_unique<ui::QtScheduler>();
     }

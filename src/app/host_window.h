@@ -22,6 +22,7 @@
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/core/quorix_ui.h"
+#include "vimo/support/file_dialog_service.h"
 #include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/support/scheduler.h"
@@ -50,6 +51,8 @@ struct HostSetup {
     // Makes the message service of a window (the tool window's for the tool, the host window's
     // for the host's own messages); empty: Qt message boxes over that window.
     std::function<std::unique_ptr<support::MessageService>(QWidget* owner)> makeMessages;
+    // Makes the tool's open and save dialogs over its window; empty: Qt file dialogs.
+    std::function<std::unique_ptr<support::FileDialogService>(QWidget* owner)> makeFileDialogs;
     // The folder of the help pages; nullopt: the program has no help.
     std::optional<std::filesystem::path> helpFolder;
     // Shows the help topics in place of the help window over helpFolder; must outlive the
@@ -203,7 +206,7 @@ class HostWindow : public QMainWindow {
     support::HelpService* help_ = nullptr;
     // The services of the live instance, owned here so that they outlive it.
     std::unique_ptr<support::MessageService> messages_;
-    std::unique_ptr<ui::QtFileDialogService> fileDialogs_;
+    std::unique_ptr<support::FileDialogService> fileDialogs_;
     std::unique_ptr<ui::QtScheduler> qtScheduler_;
     std::unique_ptr<ui::QtWaitCursor> waitCursor_;
     std::shared_ptr<ui::QtPaneFactory> panes_;

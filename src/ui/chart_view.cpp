@@ -1,10 +1,13 @@
 #include "vimo/ui/chart_view.h"
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrinter>
+#include <QSvgGenerator>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -86,6 +89,20 @@ QCPRange Sane(double lower, double upper) {
 }
 
 }  // namespace
+
+ImageFormat ImageFormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QStringLiteral("jpg") || suffix == QStringLiteral("jpeg")) {
+        return ImageFormat::kJpeg;
+    }
+    if (suffix == QStringLiteral("pdf")) {
+        return ImageFormat::kPdf;
+    }
+    if (suffix == QStringLiteral("svg")) {
+        return ImageFormat::kSvg;
+    }
+    return ImageFormat::kPng;
+}
 
 struct ChartView::Subset {
     QString label;
@@ -402,6 +419,69 @@ QString ChartView::PointToolTipText(int subset, int index) const {
         return QString::fromStdString(*text);
     }
     return QString::number(value, 'f', std::max(0, s.format.decimals));
+}
+
+bool ChartView::ExportImage(const QString& path, ImageFormat format) {
+    // The plot's own size: also while it is shown in the maximised window.
+    const int width = std::max(1, plot_->width());
+    const int height = std::max(1, plot_->height());
+    switch (format) {
+        case ImageFormat::kPng:
+            return plot_->savePng(path, width, height);
+        case ImageFormat::kJpeg:
+            return plot_->saveJpg(path, width, height);
+        case ImageFormat::kPdf:
+            return plot_->savePdf(path, width, height);
+        case ImageFormat::kSvg:
+            break;
+    }
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(width, height));
+    svg.setViewBox(QRect(0, 0, width, height));
+    svg.setTitle(Title());
+    QCPPainter painter;
+    // begin fails when the file cannot be opened for writing.
+    if (!painter.begin(&svg)) {
+        return false;
+    }
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    plot_->toPainter(&painter, width, height);
+    return painter.end();
+}
+
+bool ChartView::Print(QPrinter& printer) {
+    const int width = std::max(1, plot_->width());
+    const int height = std::max(1, plot_->height());
+    QCPPainter painter;
+    if (!painter.begin(&printer)) {
+        return false;
+    }
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    // The chart keeps its proportions and its layout at screen size, scaled to fill the page.
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const double scale = std::min(page.width() / width, page.height() / height);
+    painter.scale(scale, scale);
+    plot_->toPainter(&painter, width, height);
+    return painter.end();
+}
+
+graphs::PlotFile ChartView::PlotFileOf() const {
+    graphs::PlotFile file;
+    file.title = Title().toStdString();
+    const auto [lower, upper] = YRange(0);
+    file.yMinimum = lower;
+    file.yMaximum = upper;
+    file.yScaleMode = axis_.mode;
+    for (int i = 0; i < SubsetCount(); ++i) {
+        file.subsets.push_back({.label = SubsetLabel(i).toStdString(),
+                                .colour = SubsetColour(i),
+                                .keys = Keys(i),
+                                .values = Values(i)});
+    }
+    return file;
 }
 
 QMenu* ChartView::BuildMenu(QWidget* parent) {

@@ -1,8 +1,10 @@
 #include "vimo/ui/data_view_pane_widget.h"
 
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QMenu>
 #include <QResizeEvent>
+#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -10,6 +12,8 @@
 
 #include "vimo/graphs/graph_plot.h"
 #include "vimo/graphs/graph_texts.h"
+#include "vimo/graphs/plot_file.h"
+#include "vimo/support/log.h"
 #include "vimo/support/strings.h"
 #include "vimo/ui/chart_customization_dialog.h"
 #include "vimo/ui/page_widgets.h"
@@ -64,6 +68,82 @@ QRect ToPixels(const UnitRect& r, const graphs::ScaleFactors& scale) {
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+namespace text {
+// graphs.inc
+constexpr int kPlotDataFilter = 65063;
+constexpr int kUnableToWriteFile = 65064;
+constexpr int kFileWriteError = 65065;
+// The panel file's import failure (config.inc) and its caption (support.inc) say the same.
+constexpr int kUnableToImportFile = 62001;
+constexpr int kFileImportError = 2001;
+// ui.inc: the image export's file types, PNG first.
+constexpr int kPngFilter = 69320;
+constexpr int kJpegFilter = 69321;
+constexpr int kPdfFilter = 69322;
+constexpr int kSvgFilter = 69323;
+}  // namespace text
+
+support::FileDialogRequest PlotDataDialog(support::FileDialogMode mode) {
+    support::FileDialogRequest request;
+    request.mode = mode;
+    request.filterName = support::LoadText(text::kPlotDataFilter);
+    request.filterPattern = "*.vimoplot";
+    request.defaultExtension = "vimoplot";
+    return request;
+}
+
+support::FileDialogRequest ImageDialog() {
+    support::FileDialogRequest request;
+    request.mode = support::FileDialogMode::kSave;
+    request.filterName = support::LoadText(text::kPngFilter);
+    request.filterPattern = "*.png";
+    request.defaultExtension = "png";
+    request.moreFilters = {
+        {support::LoadText(text::kJpegFilter), "*.jpg *.jpeg", "jpg"},
+        {support::LoadText(text::kPdfFilter), "*.pdf", "pdf"},
+        {support::LoadText(text::kSvgFilter), "*.svg", "svg"},
+    };
+    return request;
+}
+
+// The file's text through a temporary file beside it, renamed over it at the end, so a failed
+// write leaves the file as it was.
+bool WriteWholeFile(const std::string& path, const std::string& content) {
+    QSaveFile file(Q(path));
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(content.data(), static_cast<qint64>(content.size())) !=
+        static_cast<qint64>(content.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// A plot data file's content, or why it cannot be had. A file larger than any plot data file is
+// refused before it is read.
+support::Result<graphs::PlotFile, graphs::PlotFileError> ReadPlotFile(const std::string& path) {
+    using Failure = support::Error<graphs::PlotFileError>;
+    QFile file(Q(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Failure{graphs::PlotFileError::kDamaged,
+                       "cannot be read: " + file.errorString().toStdString()};
+    }
+    if (file.size() > static_cast<qint64>(graphs::kPlotFileMaximumBytes)) {
+        return Failure{graphs::PlotFileError::kTooLarge,
+                       "the file is larger than a chart can hold"};
+    }
+    // One byte more than allowed, so a file that grew since (or a device) is still refused.
+    const QByteArray bytes = file.read(static_cast<qint64>(graphs::kPlotFileMaximumBytes) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return Failure{graphs::PlotFileError::kDamaged,
+                       "cannot be read: " + file.errorString().toStdString()};
+    }
+    return graphs::ParsePlotFile(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -287,9 +367,22 @@ void DataViewPaneWidget::RunCommand(std::int32_t chartId, graphs::ChartCommand c
             }
             break;
         case graphs::ChartCommand::ExportImages:
+            if (!busy(graphs::kTextExportPending)) {
+                ExportImages(*chart);
+            }
+            break;
         case graphs::ChartCommand::Print:
-            // The image export and the printing come with their services.
-            (void)busy(graphs::kTextExportPending);
+            if (!busy(graphs::kTextExportPending)) {
+                // Cancelled or failed, the chart is as it was; printing has no message.
+                (void)printer_->PrintChart(*chart);
+                chart->setFocus(Qt::OtherFocusReason);
+            }
+            break;
+        case graphs::ChartCommand::ExportToFile:
+            ExportPlotData(*chart);
+            break;
+        case graphs::ChartCommand::ImportFromFile:
+            ImportPlotData(*chart);
             break;
         case graphs::ChartCommand::Maximize:
             chart->ShowMaximized();
@@ -301,9 +394,62 @@ void DataViewPaneWidget::RunCommand(std::int32_t chartId, graphs::ChartCommand c
             chart->EqualAxisShares();
             break;
         default:
-            // Export To File and Import From File come with the plot data files.
             break;
     }
+}
+
+void DataViewPaneWidget::SetPrinter(std::unique_ptr<ChartPrinter> printer) {
+    if (printer != nullptr) {
+        printer_ = std::move(printer);
+    }
+}
+
+std::optional<std::string> DataViewPaneWidget::ChooseFile(
+    const support::FileDialogRequest& request) {
+    if (services_.fileDialogs == nullptr) {
+        return std::nullopt;
+    }
+    return services_.fileDialogs->Choose(request);
+}
+
+void DataViewPaneWidget::ShowFileError(int textId, int captionId, const std::string& path) {
+    if (services_.messages != nullptr) {
+        support::ShowFormattedMessage(*services_.messages, textId, captionId, path);
+    }
+}
+
+void DataViewPaneWidget::ExportImages(ChartView& chart) {
+    if (const std::optional<std::string> path = ChooseFile(ImageDialog())) {
+        if (!chart.ExportImage(Q(*path), ImageFormatOf(Q(*path)))) {
+            ShowFileError(text::kUnableToWriteFile, text::kFileWriteError, *path);
+        }
+    }
+    chart.setFocus(Qt::OtherFocusReason);
+}
+
+void DataViewPaneWidget::ExportPlotData(ChartView& chart) {
+    if (const std::optional<std::string> path =
+            ChooseFile(PlotDataDialog(support::FileDialogMode::kSave))) {
+        if (!WriteWholeFile(*path, graphs::WritePlotFile(chart.PlotFileOf()))) {
+            ShowFileError(text::kUnableToWriteFile, text::kFileWriteError, *path);
+        }
+    }
+    chart.setFocus(Qt::OtherFocusReason);
+}
+
+void DataViewPaneWidget::ImportPlotData(ChartView& chart) {
+    if (const std::optional<std::string> path =
+            ChooseFile(PlotDataDialog(support::FileDialogMode::kOpen))) {
+        auto file = ReadPlotFile(*path);
+        if (!file.ok()) {
+            support::WriteNoticeLog("plot data file '" + *path +
+                                    "' not imported: " + file.error().message);
+            ShowFileError(text::kUnableToImportFile, text::kFileImportError, *path);
+        } else if (pane_ != nullptr) {
+            (void)pane_->ImportPlotData(chart.ChartId(), file.value(), *path);
+        }
+    }
+    chart.setFocus(Qt::OtherFocusReason);
 }
 
 void DataViewPaneWidget::OpenCustomizationDialog(std::int32_t chartId) {

@@ -74,6 +74,7 @@ class QtViewPaneAdapter final : private ChartPortHolder, public core::ViewPaneAd
             services.messages = context.messages;
             services.help = context.help;
             services.memoryLimits = [this] { return DataMemoryLimits(site_); };
+            services.fileDialogs = context.fileDialogs;
             widget->SetPane(&Pane(), std::move(services));
         }
     }

@@ -18,6 +18,7 @@
 #include "host_window.h"
 #include "vimo/controls/control_pane.h"
 #include "vimo/fakes/recording_help_service.h"
+#include "vimo/fakes/scripted_file_dialog_service.h"
 #include "vimo/host/symbol_services.h"
 #include "vimo/support/clock.h"
 #include "vimo/support/stepped_scheduler.h"
@@ -58,8 +59,22 @@ class ScriptedQtMessages : public ui::QtMessageService {
     AskedBoxes& boxes_;
 };
 
-// A host window on a stepped clock and scheduler, with scripted message boxes; time moves only
-// when the test steps it.
+// The tool's file dialogs as a window's service, answered by the rig's scripted dialogs (which
+// outlive every window of the rig).
+class ForwardedFileDialogs : public support::FileDialogService {
+  public:
+    explicit ForwardedFileDialogs(fakes::ScriptedFileDialogService& dialogs) : dialogs_(dialogs) {}
+
+    std::optional<std::string> Choose(const support::FileDialogRequest& request) override {
+        return dialogs_.Choose(request);
+    }
+
+  private:
+    fakes::ScriptedFileDialogService& dialogs_;
+};
+
+// A host window on a stepped clock and scheduler, with scripted message boxes and file dialogs;
+// time moves only when the test steps it.
 class HostRig {
   public:
     explicit HostRig(std::filesystem::path workspace = {}) : workspace_(std::move(workspace)) {
@@ -141,6 +156,9 @@ class HostRig {
         setup.makeMessages = [this](QWidget* owner) {
             return std::make_unique<ScriptedQtMessages>(owner, boxes);
         };
+        setup.makeFileDialogs = [this](QWidget*) {
+            return std::make_unique<ForwardedFileDialogs>(fileDialogs);
+        };
         if (helpWindow) {
             setup.helpFolder = helpFolder;
         } else {
@@ -153,6 +171,9 @@ class HostRig {
     std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     support::SteppedScheduler scheduler;
     AskedBoxes boxes;
+    // The tool's open and save dialogs: the requests, and the answers the test queues (Cancel
+    // when none is left).
+    fakes::ScriptedFileDialogService fileDialogs;
     // The help topics asked for, unless the test set helpWindow before Open: then the program's
     // help window shows the pages of helpFolder.
     fakes::RecordingHelpService help;

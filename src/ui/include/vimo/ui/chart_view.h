@@ -11,6 +11,7 @@
 
 #include "vimo/graphs/chart_commands.h"
 #include "vimo/graphs/chart_port.h"
+#include "vimo/graphs/plot_file.h"
 
 class QCustomPlot;
 class QCPLayoutGrid;
@@ -18,8 +19,16 @@ class QCPTextElement;
 class QCPMarginGroup;
 class QCPAxisRect;
 class QMenu;
+class QPrinter;
 
 namespace vimo::ui {
+
+// The picture formats a chart exports to.
+enum class ImageFormat { kPng, kJpeg, kPdf, kSvg };
+
+// The format a file's extension names (either case: png, jpg or jpeg, pdf, svg); PNG, the first
+// choice of the export dialog, for any other extension or none.
+ImageFormat ImageFormatOf(const QString& path);
 
 // One graph's chart on screen: a QCustomPlot with the titles, subsets, Y axes (one shared, or
 // one per subset whose height shares the user drags), the point window with its scroll bar, the
@@ -82,6 +91,17 @@ class ChartView : public QWidget {
     QString ShownToolTip() const { return shownToolTip_; }
     QScrollBar* ScrollBar() const { return scrollBar_; }
     QCustomPlot* Plot() const { return plot_; }
+
+    // ---- Export ----
+    // Writes the chart as it is drawn now, at its size on screen, to the file at path (replaced
+    // when it exists); false when the file could not be written.
+    bool ExportImage(const QString& path, ImageFormat format);
+    // Draws the chart on printer's page, as large as the page allows in its proportions; false
+    // when the printer could not be started.
+    bool Print(QPrinter& printer);
+    // What the chart shows as a plot data file: the title, the Y range and mode as shown (of the
+    // first axis when the axes are separate), and each subset's label, colour and points.
+    graphs::PlotFile PlotFileOf() const;
 
     // Builds the context menu as it would open now (its actions carry their command as data).
     QMenu* BuildMenu(QWidget* parent);

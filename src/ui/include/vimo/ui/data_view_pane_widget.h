@@ -8,12 +8,16 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "vimo/graphs/data_view_pane.h"
+#include "vimo/support/file_dialog_service.h"
 #include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/target/binding_settings.h"
 #include "vimo/ui/chart_customization_dialog.h"
+#include "vimo/ui/chart_printer.h"
 #include "vimo/ui/chart_view.h"
 #include "vimo/ui/qt_chart_port.h"
 
@@ -27,8 +31,8 @@ namespace vimo::ui {
 // right click outside the charts, the tab order (boxes, then charts 1..4) and the boxes' hint
 // tool tips. It is the model's observer: changes that come from a worker are shown on the GUI
 // thread. The chart commands that change the pane go to the model; the others (customisation,
-// maximise, Q, equal axis shares; export and print later) run here, one customisation dialog at
-// a time.
+// image export, printing, plot data files, maximise, Q, equal axis shares) run here, one
+// customisation dialog at a time. A failed export or import says so and changes nothing.
 //
 // Create on the GUI thread; register Charts() with the pane's chart port before the pane is
 // made, then SetPane. The pane and the services outlive the widget, or the widget outlives the
@@ -43,6 +47,9 @@ class DataViewPaneWidget : public QWidget, public graphs::DataViewPaneObserver {
         support::HelpService* help = nullptr;
         // The data memory's limits for the property pages' address checks.
         std::function<target::MemoryLimits()> memoryLimits;
+        // The tool window's open and save dialogs; null: the image export and the plot data
+        // files do nothing.
+        support::FileDialogService* fileDialogs = nullptr;
     };
 
     // The pixel size the tiles are laid out for (the pane's designed size).
@@ -69,6 +76,9 @@ class DataViewPaneWidget : public QWidget, public graphs::DataViewPaneObserver {
     ChartView* Chart(std::uint32_t number) const;
     // The customisation dialog open now (null when none).
     ChartCustomizationDialog* OpenCustomization() const { return customization_; }
+    // Who prints a chart (Print, key P); by default the print dialog over this pane. Not null.
+    ChartPrinter& Printer() const { return *printer_; }
+    void SetPrinter(std::unique_ptr<ChartPrinter> printer);
 
   signals:
     // The reset menu is about to show.
@@ -87,6 +97,12 @@ class DataViewPaneWidget : public QWidget, public graphs::DataViewPaneObserver {
     void LayOut();
     void RunCommand(std::int32_t chartId, graphs::ChartCommand command);
     void OpenCustomizationDialog(std::int32_t chartId);
+    std::optional<std::string> ChooseFile(const support::FileDialogRequest& request);
+    void ExportImages(ChartView& chart);
+    void ExportPlotData(ChartView& chart);
+    void ImportPlotData(ChartView& chart);
+    // The error message textId with path in place of its "%s", under captionId.
+    void ShowFileError(int textId, int captionId, const std::string& path);
 
     std::shared_ptr<QtChartPort> port_;
     graphs::DataViewPane* pane_ = nullptr;
@@ -94,6 +110,7 @@ class DataViewPaneWidget : public QWidget, public graphs::DataViewPaneObserver {
     Services services_;
     std::array<std::unique_ptr<Tile>, graphs::kGraphCount> tiles_;
     QPointer<ChartCustomizationDialog> customization_;
+    std::unique_ptr<ChartPrinter> printer_ = std::make_unique<QtChartPrinter>(this);
 };
 
 }  // namespace vimo::ui
