@@ -201,6 +201,10 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
 // loaded, while the graph records are the view pane's own.
 TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     std::string json = ReadWholeFile(fs::path(VIMO_EXAMPLES) / "session.json");
+    // The example's own settings record of graph 2 gives way to a short one.
+    const std::size_t graph2 = json.find(R"({"kind": 3, "key": 2,)");
+    ASSERT_NE(graph2, std::string::npos);
+    json.erase(graph2, json.find("}},", graph2) + 3 - graph2);
     const std::string hex(64, 'a');  // 32 bytes of 0xAA
     std::string extra;
     for (const char* record :
