@@ -6,6 +6,33 @@
 #include "vimo/target/page_symbol_tree.h"
 
 namespace vimo::ui {
+namespace {
+
+// The data memory's limits for the property pages' address checks (none without a site or a
+// data memory).
+target::MemoryLimits DataMemoryLimits(const std::shared_ptr<host::IHostSite>& site) {
+    target::MemorySpaceInfo info;
+    target::MemoryLimits limits;
+    if (site != nullptr &&
+        target::OpenMemorySpace(info, site->GetDebuggerServices().get(),
+                                site->GetProjectServices().get(), host::kDataMemorySpace)
+            .ok()) {
+        limits.memoryStart = info.memoryStart;
+        limits.memoryEnd = info.memoryEnd;
+        limits.memoryProperty1 = info.memoryProperties[0];
+        limits.memoryProperty2 = info.memoryProperties[1];
+    }
+    return limits;
+}
+
+// Holds the view pane's chart port, so that it exists before the adapter's base, which hands
+// it to the pane (base from member).
+struct ChartPortHolder {
+    explicit ChartPortHolder(std::shared_ptr<QtChartPort> port) : charts(std::move(port)) {}
+    std::shared_ptr<QtChartPort> charts;
+};
+
+}  // namespace
 
 // The control pane of the desktop program: the core's adapter with the pane's widget as its
 // observer, and what the widget's property pages need besides the pane: the catalogue's symbols
@@ -22,29 +49,37 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
             services.messages = context.messages;
             services.help = context.help;
             services.symbols = &pageSymbols_;
-            services.memoryLimits = [this] { return DataMemoryLimits(); };
+            services.memoryLimits = [this] { return DataMemoryLimits(site_); };
             widget->SetPane(&Pane(), std::move(services));
         }
     }
 
   private:
-    target::MemoryLimits DataMemoryLimits() const {
-        target::MemorySpaceInfo info;
-        target::MemoryLimits limits;
-        if (site_ != nullptr &&
-            target::OpenMemorySpace(info, site_->GetDebuggerServices().get(),
-                                    site_->GetProjectServices().get(), host::kDataMemorySpace)
-                .ok()) {
-            limits.memoryStart = info.memoryStart;
-            limits.memoryEnd = info.memoryEnd;
-            limits.memoryProperty1 = info.memoryProperties[0];
-            limits.memoryProperty2 = info.memoryProperties[1];
-        }
-        return limits;
-    }
-
     std::shared_ptr<host::IHostSite> site_;
     target::CataloguePageSymbols pageSymbols_;
+};
+
+// The view pane of the desktop program: the core's adapter with the pane's widget as its
+// observer and the widget's charts behind the chart port. The port is shared with the widget,
+// so a chart call that comes after the widget died finds no view rather than a dead one.
+class QtViewPaneAdapter final : private ChartPortHolder, public core::ViewPaneAdapter {
+  public:
+    QtViewPaneAdapter(const core::PaneContext& context, std::shared_ptr<host::IEventSink> sink,
+                      std::shared_ptr<QtChartPort> charts, DataViewPaneWidget* widget)
+        : ChartPortHolder(std::move(charts)),
+          core::ViewPaneAdapter(context, ChartPortHolder::charts.get(), widget, std::move(sink)),
+          site_(context.site) {
+        if (widget != nullptr) {
+            DataViewPaneWidget::Services services;
+            services.messages = context.messages;
+            services.help = context.help;
+            services.memoryLimits = [this] { return DataMemoryLimits(site_); };
+            widget->SetPane(&Pane(), std::move(services));
+        }
+    }
+
+  private:
+    std::shared_ptr<host::IHostSite> site_;
 };
 
 QtPaneFactory::QtPaneFactory() : sink_(std::make_shared<core::ForwardingSink>()) {}
@@ -67,12 +102,23 @@ std::shared_ptr<core::InputPaneOperations> QtPaneFactory::CreateInputPane(
     return nullptr;
 }
 
-std::shared_ptr<core::ViewPaneOperations> QtPaneFactory::CreateViewPane(const core::PaneContext&) {
-    return nullptr;
+std::shared_ptr<core::ViewPaneOperations> QtPaneFactory::CreateViewPane(
+    const core::PaneContext& context) {
+    // The widget first: its charts are in the port before the pane sets them up.
+    auto charts = std::make_shared<QtChartPort>();
+    viewWidget_ = new DataViewPaneWidget(charts);
+    auto adapter = std::make_shared<QtViewPaneAdapter>(context, sink_, charts, viewWidget_);
+    view_ = adapter;
+    return adapter;
 }
 
 controls::ControlPane* QtPaneFactory::ControlModel() const {
     const auto adapter = control_.lock();
+    return adapter ? &adapter->Pane() : nullptr;
+}
+
+graphs::DataViewPane* QtPaneFactory::ViewModel() const {
+    const auto adapter = view_.lock();
     return adapter ? &adapter->Pane() : nullptr;
 }
 

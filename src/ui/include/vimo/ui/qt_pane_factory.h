@@ -8,16 +8,18 @@
 #include "vimo/core/pane_operations.h"
 #include "vimo/host/events.h"
 #include "vimo/ui/control_pane_widget.h"
+#include "vimo/ui/data_view_pane_widget.h"
 
 namespace vimo::ui {
 
 class QtControlPaneAdapter;
+class QtViewPaneAdapter;
 
-// Makes the panes of the desktop program: the "Dynamic Data Control" pane (its model and its
-// widget); the input and view panes do not exist yet and are null. The widgets are handed to
-// the tool window, which keeps them; the models live as long as the plug-in object keeps them.
-// Either may go first: a widget cuts its pane's observer link when it dies, so the real-time
-// worker's notices never reach a widget that went. GUI thread only.
+// Makes the panes of the desktop program: the "Dynamic Data Control" and "Dynamic Data View"
+// panes (each its model and its widget); the input pane does not exist yet and is null. The widgets
+// are handed to the tool window, which keeps them; the models live as long as the plug-in object
+// keeps them. Either may go first: a widget cuts its pane's observer link when it dies, so the
+// real-time worker's notices never reach a widget that went. GUI thread only.
 class QtPaneFactory : public core::PaneFactory {
   public:
     QtPaneFactory();
@@ -39,11 +41,16 @@ class QtPaneFactory : public core::PaneFactory {
     ControlPaneWidget* ControlWidget() const { return controlWidget_; }
     // The model of the last control pane made.
     controls::ControlPane* ControlModel() const;
+    // The widget and the model of the last view pane made, likewise.
+    DataViewPaneWidget* ViewWidget() const { return viewWidget_; }
+    graphs::DataViewPane* ViewModel() const;
 
   private:
     std::shared_ptr<core::ForwardingSink> sink_;
     QPointer<ControlPaneWidget> controlWidget_;
     std::weak_ptr<QtControlPaneAdapter> control_;
+    QPointer<DataViewPaneWidget> viewWidget_;
+    std::weak_ptr<QtViewPaneAdapter> view_;
 };
 
 }  // namespace vimo::ui

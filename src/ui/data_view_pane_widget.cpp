@@ -1,0 +1,355 @@
+#include "vimo/ui/data_view_pane_widget.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QResizeEvent>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "vimo/graphs/graph_plot.h"
+#include "vimo/graphs/graph_texts.h"
+#include "vimo/support/strings.h"
+#include "vimo/ui/chart_customization_dialog.h"
+#include "vimo/ui/page_widgets.h"
+
+namespace vimo::ui {
+namespace {
+
+// The pane's layout is given in dialog units of its font: this many pixels each.
+constexpr double kPixelsPerUnitX = 1.5;
+constexpr double kPixelsPerUnitY = 1.625;
+
+// A rectangle of the layout table, in dialog units.
+struct UnitRect {
+    double x, y, width, height;
+};
+
+constexpr std::array<UnitRect, graphs::kGraphCount> kBoxes{{
+    {2, 4, 42, 8},
+    {316, 4, 62, 8},
+    {2, 160, 42, 8},
+    {316, 160, 42, 8},
+}};
+constexpr std::array<UnitRect, graphs::kGraphCount> kFrames{{
+    {2, 11, 308, 144},
+    {316, 11, 308, 144},
+    {2, 167, 308, 144},
+    {316, 167, 308, 144},
+}};
+// The half-page frames: graphs 1 and 3 on the left, 2 and 4 on the right.
+constexpr UnitRect kLeftHalf{1, 0, 310, 312};
+constexpr UnitRect kRightHalf{315, 0, 310, 312};
+
+// The chart lies inside its frame, clear of the frame's line and its top.
+constexpr int kChartInsetSide = 2;
+constexpr int kChartInsetTop = 8;
+constexpr int kChartInsetBottom = 2;
+
+// While scaling, the tiles shrink no further than the pane's smallest factors.
+constexpr double kSmallestWidthFactor = 0.12;
+constexpr double kSmallestHeightFactor = 0.3;
+
+// Edges are rounded, not sizes, so neighbouring tiles keep their gaps at every scale.
+QRect ToPixels(const UnitRect& r, const graphs::ScaleFactors& scale) {
+    const double fx = kPixelsPerUnitX * scale.width;
+    const double fy = kPixelsPerUnitY * scale.height;
+    const int left = static_cast<int>(std::lround(r.x * fx));
+    const int top = static_cast<int>(std::lround(r.y * fy));
+    const int right = static_cast<int>(std::lround((r.x + r.width) * fx));
+    const int bottom = static_cast<int>(std::lround((r.y + r.height) * fy));
+    return {left, top, right - left, bottom - top};
+}
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+}  // namespace
+
+struct DataViewPaneWidget::Tile {
+    QCheckBox* box = nullptr;
+    QFrame* frame = nullptr;
+    ChartView* chart = nullptr;
+    // As the pane showed it last.
+    std::uint8_t viewMode = graphs::kViewTiled;
+};
+
+QSize DataViewPaneWidget::DesignedSize() {
+    const QRect designed =
+        ToPixels({0, 0, graphs::kDesignedWidth, graphs::kDesignedHeight}, graphs::ScaleFactors{});
+    return designed.size();
+}
+
+DataViewPaneWidget::DataViewPaneWidget(std::shared_ptr<QtChartPort> port, QWidget* parent)
+    : QWidget(parent), port_(std::move(port)) {
+    for (std::uint32_t i = 0; i < graphs::kGraphCount; ++i) {
+        const std::uint32_t number = i + 1;
+        auto tile = std::make_unique<Tile>();
+        tile->box = new QCheckBox(Q(graphs::GraphCaption(number)), this);
+        tile->frame = new QFrame(this);
+        tile->frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+        tile->chart =
+            new ChartView(static_cast<std::int32_t>(graphs::kFirstChartId + i), tile->frame);
+        if (port_ != nullptr) {
+            port_->Register(tile->chart);
+        }
+        connect(tile->box, &QCheckBox::clicked, this, [this, number](bool checked) {
+            if (pane_ != nullptr) {
+                pane_->EnableBoxClicked(number, checked);
+            }
+        });
+        connect(tile->chart, &ChartView::CommandChosen, this,
+                [this](std::int32_t chartId, graphs::ChartCommand command) {
+                    RunCommand(chartId, command);
+                });
+        tiles_[i] = std::move(tile);
+    }
+    // The boxes first, then the charts; Tab from the last chart leaves the pane.
+    for (std::size_t i = 1; i < tiles_.size(); ++i) {
+        setTabOrder(tiles_[i - 1]->box, tiles_[i]->box);
+    }
+    setTabOrder(tiles_.back()->box, tiles_.front()->chart);
+    for (std::size_t i = 1; i < tiles_.size(); ++i) {
+        setTabOrder(tiles_[i - 1]->chart, tiles_[i]->chart);
+    }
+    setMinimumSize(DesignedSize());
+    LayOut();
+}
+
+DataViewPaneWidget::~DataViewPaneWidget() {
+    // Before any member goes: a worker's GraphChanged running now is waited for, none follows.
+    if (link_ != nullptr) {
+        link_->Cut();
+    }
+    // The charts die with their frames after this body: nothing queued may reach them then.
+    if (port_ != nullptr) {
+        for (const auto& tile : tiles_) {
+            port_->Unregister(tile->chart);
+        }
+    }
+}
+
+void DataViewPaneWidget::SetPane(graphs::DataViewPane* pane, Services services) {
+    pane_ = pane;
+    link_ = pane != nullptr ? pane->ObserverLink() : nullptr;
+    services_ = std::move(services);
+    for (std::uint32_t number = 1; number <= graphs::kGraphCount; ++number) {
+        ShowGraph(number);
+    }
+}
+
+void DataViewPaneWidget::ShowGraph(std::uint32_t number) {
+    if (pane_ == nullptr || number < 1 || number > graphs::kGraphCount) {
+        return;
+    }
+    const graphs::GraphControl graph = pane_->GraphView(number);
+    Tile& tile = *tiles_[number - 1];
+    const bool enabled = graph.settings.enabled != 0;
+    tile.box->setChecked(enabled);
+    // The chart is the frame's child: it follows the frame's enable state.
+    tile.frame->setEnabled(enabled);
+    tile.box->setToolTip(graphs::IsConfigured(graph.settings) ? QString()
+                                                              : Text(graphs::kTextConfigureHint));
+    tile.viewMode = graph.settings.viewMode;
+    LayOut();
+}
+
+void DataViewPaneWidget::LayOut() {
+    const graphs::ScaleFactors scale = pane_ != nullptr ? pane_->Scale() : graphs::ScaleFactors{};
+    // Unscaled, the tiles need the designed size (the scroll area shows the rest); scaled, they
+    // follow the pane down to the smallest factors. The height factor is never exactly 1.0 while
+    // scaling is on, so factors of 1.0 mean the tiles are at their designed size.
+    if (scale == graphs::ScaleFactors{}) {
+        setMinimumSize(DesignedSize());
+    } else {
+        setMinimumSize(ToPixels({0, 0, graphs::kDesignedWidth, graphs::kDesignedHeight},
+                                {kSmallestWidthFactor, kSmallestHeightFactor})
+                           .size());
+    }
+
+    // The graph in a full or half page view, if any (0: none).
+    std::size_t full = 0;
+    std::size_t half = 0;
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        if (tiles_[i]->viewMode == graphs::kViewFullPage) {
+            full = i + 1;
+        } else if (tiles_[i]->viewMode == graphs::kViewHalfPage) {
+            half = i + 1;
+        }
+    }
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        Tile& tile = *tiles_[i];
+        const bool left = i % 2 == 0;
+        bool shown = true;
+        bool enlarged = false;
+        QRect frame = ToPixels(kFrames[i], scale);
+        if (full != 0) {
+            shown = enlarged = full == i + 1;
+            frame = rect();
+        } else if (half != 0 && left == ((half - 1) % 2 == 0)) {
+            // The half page's column: its graph fills the column, the other one is hidden.
+            shown = enlarged = half == i + 1;
+            frame = ToPixels(left ? kLeftHalf : kRightHalf, scale);
+        }
+        tile.box->setGeometry(ToPixels(kBoxes[i], scale));
+        tile.box->setVisible(shown && !enlarged);
+        tile.frame->setGeometry(frame);
+        tile.frame->setVisible(shown);
+        const QRect inside(0, 0, frame.width(), frame.height());
+        tile.chart->setGeometry(enlarged ? inside
+                                         : inside.adjusted(kChartInsetSide, kChartInsetTop,
+                                                           -kChartInsetSide, -kChartInsetBottom));
+    }
+}
+
+void DataViewPaneWidget::GraphChanged(const graphs::GraphChange& change) {
+    // Always queued, also on the GUI thread: the notice runs under the pane's observer link, and
+    // laying out can resize the pane, which tells the pane again (Resize) and would notify from
+    // inside the notice. A worker's notice never waits for the GUI thread either.
+    QPointer<DataViewPaneWidget> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, change] {
+            if (self != nullptr) {
+                self->ShowGraph(change.number);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void DataViewPaneWidget::Repaint() {
+    for (const auto& tile : tiles_) {
+        tile->chart->update();
+    }
+    update();
+}
+
+void DataViewPaneWidget::OpenGraphSheet(std::int32_t) {
+    // The graph property sheet is not built yet.
+}
+
+void DataViewPaneWidget::OpenMergeSheet(std::int32_t) {
+    // The merge sheet is not built yet.
+}
+
+void DataViewPaneWidget::ForwardToPages(std::uint32_t) {
+    // No graph property page opens yet, so none is told.
+}
+
+void DataViewPaneWidget::ShowResetMenu() {
+    QMenu menu(this);
+    // The chosen item as its own signal reports it, also when it is triggered while the menu runs.
+    int command = 0;
+    const std::array<std::pair<int, int>, 3> items{{
+        {graphs::kTextResetAllGraphs, graphs::kCommandResetAllGraphs},
+        {graphs::kTextResetEnabledGraphs, graphs::kCommandResetEnabledGraphs},
+        {graphs::kTextResetDisabledGraphs, graphs::kCommandResetDisabledGraphs},
+    }};
+    for (const auto& [textId, itemCommand] : items) {
+        connect(menu.addAction(Text(textId)), &QAction::triggered, &menu,
+                [&command, id = itemCommand] { command = id; });
+    }
+    emit ResetMenuOpened(&menu);
+    menu.exec(QCursor::pos());
+    if (pane_ != nullptr && command != 0) {
+        pane_->ResetCommand(command);
+    }
+}
+
+void DataViewPaneWidget::RunCommand(std::int32_t chartId, graphs::ChartCommand command) {
+    const std::int64_t index = static_cast<std::int64_t>(chartId) - graphs::kFirstChartId;
+    if (pane_ == nullptr || index < 0 || index >= static_cast<std::int64_t>(tiles_.size())) {
+        return;
+    }
+    if (graphs::IsPaneCommand(command)) {
+        pane_->RunChartCommand(chartId, command);
+        return;
+    }
+    const auto number = static_cast<std::uint32_t>(index + 1);
+    ChartView* chart = tiles_[static_cast<std::size_t>(index)]->chart;
+    // One dialog of a chart at a time: the others wait until it is closed.
+    const auto busy = [this, number](int textId) {
+        if (customization_ == nullptr) {
+            return false;
+        }
+        if (services_.messages != nullptr) {
+            services_.messages->Show(support::LoadText(textId), graphs::GraphCaption(number),
+                                     support::MB_OK);
+        }
+        return true;
+    };
+    switch (command) {
+        case graphs::ChartCommand::Customization:
+            if (!busy(graphs::kTextCustomizationPending)) {
+                OpenCustomizationDialog(chartId);
+            }
+            break;
+        case graphs::ChartCommand::ExportImages:
+        case graphs::ChartCommand::Print:
+            // The image export and the printing come with their services.
+            (void)busy(graphs::kTextExportPending);
+            break;
+        case graphs::ChartCommand::Maximize:
+            chart->ShowMaximized();
+            break;
+        case graphs::ChartCommand::KeyboardQ:
+            chart->ResetPointWindow();
+            break;
+        case graphs::ChartCommand::EqualAxisShares:
+            chart->EqualAxisShares();
+            break;
+        default:
+            // Export To File and Import From File come with the plot data files.
+            break;
+    }
+}
+
+void DataViewPaneWidget::OpenCustomizationDialog(std::int32_t chartId) {
+    const auto number = static_cast<std::uint32_t>(chartId - graphs::kFirstChartId + 1);
+    auto* dialog = new ChartCustomizationDialog(chartId, Q(graphs::GraphCaption(number)),
+                                                pane_->CustomisationOf(chartId), this);
+    connect(dialog, &ChartCustomizationDialog::Accepted, this,
+            [this](std::int32_t id, const graphs::ChartCustomisation& customisation) {
+                if (pane_ != nullptr) {
+                    pane_->ApplyCustomisation(id, customisation);
+                }
+            });
+    customization_ = dialog;
+    // Beside the pane, so the chart it changes stays in sight.
+    dialog->move(mapToGlobal(QPoint(width(), 0)));
+    dialog->show();
+    emit CustomizationOpened(dialog);
+}
+
+void DataViewPaneWidget::contextMenuEvent(QContextMenuEvent* event) {
+    // The charts take their own right clicks: one that arrives here was outside them.
+    event->accept();
+    if (pane_ != nullptr) {
+        pane_->PaneRightClick();
+    }
+}
+
+void DataViewPaneWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (pane_ != nullptr) {
+        // In dialog units; a change of the scale comes back as GraphChanged and lays out again.
+        pane_->Resize(width() / kPixelsPerUnitX, height() / kPixelsPerUnitY);
+    }
+    LayOut();
+}
+
+QCheckBox* DataViewPaneWidget::EnableBox(std::uint32_t number) const {
+    return tiles_[number - 1]->box;
+}
+
+QFrame* DataViewPaneWidget::Frame(std::uint32_t number) const {
+    return tiles_[number - 1]->frame;
+}
+
+ChartView* DataViewPaneWidget::Chart(std::uint32_t number) const {
+    return tiles_[number - 1]->chart;
+}
+
+}  // namespace vimo::ui
