@@ -131,8 +131,8 @@ QStringList TabTitles(ui::PropertySheet* sheet) {
     return titles;
 }
 
-// The sheet has a page per enabled graph and opens at the clicked chart's; Help shows topic
-// 1006. Cancel changes nothing.
+// The sheet has a page per enabled graph and opens at the clicked chart's, whose page knows the
+// debug tool and the data memory; Help shows topic 1006. Cancel changes nothing.
 TEST(GraphSheet, ConfigureDataSourceOpensTheSheetAtThatGraphsPage) {
     for (const std::uint32_t number : {1u, 3u}) {
         SCOPED_TRACE(number);
@@ -143,6 +143,9 @@ TEST(GraphSheet, ConfigureDataSourceOpensTheSheetAtThatGraphsPage) {
         QStringList tabs;
         QString current;
         QString shownCaption;
+        bool captureOffered = false;
+        bool simulatorOffered = true;
+        QString range;
         const bool opened =
             s.ChooseFromChartMenu(number, "Configure Data Source", [&](ui::PropertySheet* sheet) {
                 title = sheet->windowTitle();
@@ -151,6 +154,11 @@ TEST(GraphSheet, ConfigureDataSourceOpensTheSheetAtThatGraphsPage) {
                 auto* page = qobject_cast<ui::GraphPropertyPage*>(sheet->Tabs()->currentWidget());
                 if (page != nullptr) {
                     shownCaption = QString::fromStdString(page->Model().Caption());
+                    // What the probe offers, and the data memory's range for an address.
+                    captureOffered = page->captureBox->isEnabled();
+                    simulatorOffered = page->simulatorBox->isEnabled();
+                    page->dataRadio->click();
+                    range = page->rangeText->text();
                 }
                 PressHelp(sheet);
                 sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
@@ -161,6 +169,9 @@ TEST(GraphSheet, ConfigureDataSourceOpensTheSheetAtThatGraphsPage) {
         EXPECT_EQ(tabs, (QStringList{"Graph 1", "Graph 2", "Graph 3", "Graph 4"}));
         EXPECT_EQ(current, QString("Graph %1").arg(number));
         EXPECT_EQ(shownCaption, current);
+        EXPECT_TRUE(captureOffered);
+        EXPECT_FALSE(simulatorOffered);
+        EXPECT_EQ(range, "0x0000 - 0x7FFF");
         EXPECT_EQ(s.rig.help.topics, std::vector{1006});
         EXPECT_EQ(s.model->GraphView(number).settings.title, before.title);
     }
