@@ -4,6 +4,8 @@
 #include <map>
 #include <utility>
 
+#include "vimo/backends/sim/probe_entries.h"
+
 namespace vimo::app {
 namespace {
 
@@ -26,10 +28,51 @@ struct ValuedOption {
 };
 
 constexpr ValuedOption kValuedOptions[] = {
-    {"--help-dir", "a folder"}, {"--gdb", "a target (HOST:PORT or a serial device)"},
-    {"--baud", "a speed"},      {"--elf", "a program file"},
-    {"--svd", "a device file"}, {"--reset", "a monitor command"},
+    {"--help-dir", "a folder"},
+    {"--gdb", "a target (HOST:PORT or a serial device)"},
+    {"--baud", "a speed"},
+    {"--elf", "a program file"},
+    {"--svd", "a device file"},
+    {"--reset", "a monitor command"},
+    {"--debug-tool", "a debug tool (simulator or probe)"},
+    {"--capture", "a capture entry (SYMBOL:CHANNEL or 0xADDRESS/SIZE:CHANNEL)"},
+    {"--watch", "a symbol name"},
 };
+
+bool IsSimulatorOption(const std::string& name) {
+    return name == "--debug-tool" || name == "--capture" || name == "--watch";
+}
+
+// One option of the simulated target into line; what is wrong with its value otherwise.
+std::optional<std::string> ReadSimulatorOption(const std::string& name, const std::string& value,
+                                               CommandLine& line) {
+    if (name == "--debug-tool") {
+        if (line.debugTool) {
+            return "option '--debug-tool' is given twice";
+        }
+        line.debugTool = backends::sim::ParseDebugToolName(value);
+        if (!line.debugTool) {
+            return "--debug-tool: unknown debug tool '" + value +
+                   "'; the tools are simulator and probe";
+        }
+    } else if (name == "--capture") {
+        const std::optional<backends::sim::CaptureEntryConfig> entry =
+            backends::sim::ParseCaptureEntry(value);
+        if (!entry) {
+            return "--capture: '" + value + "' is not " + backends::sim::kCaptureEntryForm;
+        }
+        if (!line.capture) {
+            line.capture.emplace();
+        }
+        line.capture->push_back(*entry);
+    } else {
+        if (!line.watch) {
+            line.watch.emplace();
+        }
+        line.watch->push_back(value);
+    }
+    return std::nullopt;
+}
 
 const ValuedOption* FindValuedOption(const std::string& name) {
     for (const ValuedOption& option : kValuedOptions) {
@@ -92,6 +135,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     };
     // The options of a GDB remote target, as given; checked together once all are read.
     std::map<std::string, std::string> gdbOptions;
+    // The first option of the simulated target, which --gdb refuses.
+    std::optional<std::string> simulatorOption;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -115,6 +160,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             }
             if (name == "--help-dir") {
                 result.helpFolder = value;
+            } else if (IsSimulatorOption(name)) {
+                if (!simulatorOption) {
+                    simulatorOption = name;
+                }
+                if (std::optional<std::string> refused = ReadSimulatorOption(name, value, result)) {
+                    return refuse(*refused);
+                }
             } else if (!gdbOptions.emplace(name, value).second) {
                 return refuse("option '" + name + "' is given twice");
             }
@@ -145,13 +197,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (std::optional<std::string> refused = ReadGdbOptions(gdbOptions, result.gdb)) {
         return refuse(*refused);
     }
+    if (result.gdb && simulatorOption) {
+        return refuse("option '" + *simulatorOption +
+                      "' is only for the simulated target (without --gdb)");
+    }
     return result;
 }
 
 std::string UsageText() {
     return "Usage: vimo [--help] [--version] [--help-dir DIR]\n"
            "            [--gdb HOST:PORT|DEVICE [--baud N] --elf PROGRAM.elf\n"
-           "             [--svd FILE.svd] [--all-stop] [--reset CMD]] [PANEL.vimo]\n"
+           "             [--svd FILE.svd] [--all-stop] [--reset CMD]]\n"
+           "            [--debug-tool TOOL] [--capture ENTRY]... [--watch NAME]...\n"
+           "            [PANEL.vimo]\n"
            "\n"
            "Live monitor-and-control panel for programs running on microcontrollers.\n"
            "Starts on the built-in simulated target, or with --gdb on the program behind a\n"
@@ -179,6 +237,16 @@ std::string UsageText() {
            "                 non-stop; nothing is read or written while the program runs\n"
            "  --reset CMD    with --gdb: the monitor command that resets the target (QEMU:\n"
            "                 system_reset); without it Reset is not available\n"
+           "  --debug-tool TOOL  without --gdb: the simulated target's debug tool at start,\n"
+           "                 simulator (default) or probe (data capture, runtime watch and\n"
+           "                 real-time memory); Debugger > Debug Tool changes it\n"
+           "  --capture ENTRY  without --gdb: a capture entry of the probe, SYMBOL:CHANNEL\n"
+           "                 or 0xADDRESS/SIZE:CHANNEL (SIZE bytes, 1 to 8, at that data\n"
+           "                 address; CHANNEL 0 to 254), for the Data Capture graphs; may\n"
+           "                 be repeated; replaces the entries kept in the workspace\n"
+           "  --watch NAME   without --gdb: a variable of the Watch window, which the probe\n"
+           "                 also watches at run time; may be repeated; replaces the names\n"
+           "                 kept in the workspace\n"
            "\n"
            "Exit status: 0 after the window closed, 2 for wrong usage; with --gdb, when\n"
            "the target cannot be opened (no window is shown): 3 when the server cannot be\n"

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "vimo/backends/sim/probe_entries.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/workspace_storage.h"
 #include "vimo/support/clock.h"
+#include "vimo/support/log.h"
 #include "vimo/support/strings.h"
 #include "vimo/support/version.h"
 
@@ -52,13 +54,17 @@ constexpr int kLiveTip = 69162;
 constexpr int kToolBar = 69163;
 constexpr int kVimoHelp = 69168;
 constexpr int kVersionNumber = 69169;
+constexpr int kProbeEntries = 69280;
+constexpr int kCaptureNotApplied = 69292;
 }  // namespace text
 
 // The stream of the workspace that holds this window's own layout. Version 1 kept Qt's geometry
-// blob, which puts the client area where the frame was (one title bar lower at every start).
+// blob, which puts the client area where the frame was (one title bar lower at every start);
+// version 2 had no capture entries.
 constexpr const char* kHostLayoutStream = "VIMO_HOST_WINDOW";
 constexpr quint32 kHostLayoutGeometryBlob = 1;
-constexpr quint32 kHostLayoutVersion = 2;
+constexpr quint32 kHostLayoutFrame = 2;
+constexpr quint32 kHostLayoutVersion = 3;
 constexpr int kMaxRecentPanels = 8;
 
 QString Text(int id) {
@@ -154,7 +160,9 @@ HostWindow::HostWindow(HostSetup setup, std::unique_ptr<backends::host::HostSess
 
     runState_ = new QLabel(this);
     debugTool_ = new QLabel(this);
+    captureNote_ = new QLabel(this);
     statusBar()->addWidget(runState_);
+    statusBar()->addWidget(captureNote_);
     statusBar()->addPermanentWidget(debugTool_);
     BuildMenus();
 
@@ -169,6 +177,18 @@ HostWindow::HostWindow(HostSetup setup, std::unique_ptr<backends::host::HostSess
         });
     }
     RestoreHostLayout();
+    if (setup_.watchNames) {
+        const std::vector<std::string> kept = watch_->SetNames(*setup_.watchNames);
+        for (const std::string& name : *setup_.watchNames) {
+            if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
+                support::WriteNoticeLog("watch: the program has no symbol '" + name + "'");
+            }
+        }
+    }
+    if (setup_.captureEntries) {
+        captureEntries_ = *setup_.captureEntries;
+    }
+    ApplyCaptureEntries();
 
     connect(&statusTimer_, &QTimer::timeout, this, &HostWindow::ShowTargetState);
     statusTimer_.start(250);
@@ -357,6 +377,10 @@ void HostWindow::BuildMenus() {
     reloadEntry_ = debugger->addAction(Text(text::kReload), this, [this] { backend_->Reload(); });
     debugger->addSeparator();
     backend_->AddMenuEntries(*debugger, BackendHooks{[this] { InitialiseToolAgain(); }});
+    if (simBackend_ != nullptr) {
+        probeEntriesEntry_ =
+            debugger->addAction(Text(text::kProbeEntries), this, &HostWindow::OpenProbeEntries);
+    }
 
     QMenu* toolsMenu = menuBar()->addMenu(Text(text::kTools));
     vimoMenu_ = toolsMenu->addMenu(QString("VIMO"));
@@ -459,6 +483,52 @@ void HostWindow::RunDebugTool(int action) {
     }
 }
 
+void HostWindow::OpenProbeEntries() {
+    if (simBackend_ == nullptr) {
+        return;
+    }
+    if (probeEntries_ != nullptr) {
+        probeEntries_->raise();
+        probeEntries_->activateWindow();
+        return;
+    }
+    probeEntries_ = new CaptureEntriesDialog(
+        captureEntries_, watch_->Names(),
+        [this](std::vector<backends::sim::CaptureEntryConfig> entries) {
+            return SetCaptureEntries(std::move(entries));
+        },
+        this);
+    probeEntries_->setAttribute(Qt::WA_DeleteOnClose);
+    probeEntries_->open();
+}
+
+backends::sim::SimStatus HostWindow::SetCaptureEntries(
+    std::vector<backends::sim::CaptureEntryConfig> entries) {
+    if (simBackend_ != nullptr) {
+        if (backends::sim::SimStatus set = Target().SetCaptureEntries(entries); !set.ok()) {
+            return set;
+        }
+    }
+    captureEntries_ = std::move(entries);
+    captureNote_->clear();
+    return {};
+}
+
+void HostWindow::ApplyCaptureEntries() {
+    captureNote_->clear();
+    if (simBackend_ == nullptr) {
+        return;  // kept for the next session on the simulator
+    }
+    const backends::sim::SimStatus set = Target().SetCaptureEntries(captureEntries_);
+    if (set.ok()) {
+        return;
+    }
+    // The user's entries stay (and go into the workspace), so that nothing they set is lost.
+    const QString note = Text(text::kCaptureNotApplied, set.error().message);
+    captureNote_->setText(note);
+    support::WriteNoticeLog(note.toStdString());
+}
+
 void HostWindow::ShowTargetState() {
     const bool running = backend_->IsRunning();
     runState_->setText(Text(running ? text::kRunning : text::kHalted));
@@ -541,6 +611,7 @@ void HostWindow::OpenWorkspace() {
                             support::MB_OK | support::MB_ICONEXCLAMATION);
     }
     RestoreHostLayout();
+    ApplyCaptureEntries();
     StartTool();
 }
 
@@ -569,7 +640,11 @@ void HostWindow::SaveHostLayout() {
         for (const std::string& n : watch_->Names()) {
             names << QString::fromStdString(n);
         }
-        out << names << recentPanels_ << liveEntry_->isChecked();
+        QStringList capture;
+        for (const backends::sim::CaptureEntryConfig& entry : captureEntries_) {
+            capture << QString::fromStdString(backends::sim::CaptureEntryText(entry));
+        }
+        out << names << recentPanels_ << liveEntry_->isChecked() << capture;
     }
     std::shared_ptr<host::IWorkspaceStream> stream;
     if (support::Failed(session_->Workspace().CreateStream(
@@ -592,7 +667,8 @@ void HostWindow::RestoreHostLayout() {
     QDataStream in(bytes);
     quint32 version = 0;
     in >> version;
-    if (version != kHostLayoutVersion && version != kHostLayoutGeometryBlob) {
+    if (version != kHostLayoutVersion && version != kHostLayoutFrame &&
+        version != kHostLayoutGeometryBlob) {
         return;  // another program's layout: the defaults stay
     }
     QByteArray geometry;
@@ -603,10 +679,23 @@ void HostWindow::RestoreHostLayout() {
     QStringList names;
     QStringList recent;
     bool live = false;
+    QStringList capture;
     if (version == kHostLayoutGeometryBlob) {
         in >> geometry >> state >> names >> recent;
     } else {
         in >> framePosition >> size >> shown >> state >> names >> recent >> live;
+    }
+    if (version == kHostLayoutVersion) {
+        in >> capture;
+    }
+    std::vector<backends::sim::CaptureEntryConfig> entries;
+    for (const QString& text : capture) {
+        const std::optional<backends::sim::CaptureEntryConfig> entry =
+            backends::sim::ParseCaptureEntry(text.toStdString());
+        if (!entry) {
+            return;  // a damaged layout: the defaults stay
+        }
+        entries.push_back(*entry);
     }
     if (in.status() != QDataStream::Ok) {
         return;  // a damaged layout: the defaults stay
@@ -636,6 +725,7 @@ void HostWindow::RestoreHostLayout() {
     }
     watch_->SetNames(watched);
     recentPanels_ = recent;
+    captureEntries_ = std::move(entries);
 }
 
 }  // namespace vimo::app

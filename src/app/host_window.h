@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
@@ -12,7 +13,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "capture_entries_dialog.h"
 #include "gdb_target_backend.h"
 #include "sim_target_backend.h"
 #include "target_backend.h"
@@ -52,6 +55,11 @@ struct HostSetup {
     // Shows the help topics in place of the help window over helpFolder; must outlive the
     // window.
     support::HelpService* help = nullptr;
+    // The simulated probe's capture entries and the Watch window's names (also the probe's
+    // runtime-watch entries) in place of the workspace's; nullopt keeps the workspace's. Only
+    // for the simulator.
+    std::optional<std::vector<backends::sim::CaptureEntryConfig>> captureEntries;
+    std::optional<std::vector<std::string>> watchNames;
 };
 
 // The desktop program's stand-in for the IDE: a main window around the headless host session
@@ -115,6 +123,24 @@ class HostWindow : public QMainWindow {
     // The Debugger > Device entries of the simulator: the simulated device, no device.
     QAction* SimulatedDeviceEntry() const { return simBackend_->SimulatedDeviceEntry(); }
     QAction* NoDeviceEntry() const { return simBackend_->NoDeviceEntry(); }
+    // Debugger > "Probe Entries..." of the simulator (null on another target): opens the
+    // probe's entries dialog, window-modal, without a loop of its own.
+    QAction* ProbeEntriesEntry() const { return probeEntriesEntry_; }
+    void OpenProbeEntries();
+    // The dialog that entry opened, while it is open; null otherwise.
+    CaptureEntriesDialog* ProbeEntriesDialog() const { return probeEntries_.data(); }
+    // The probe's capture entries as the user set them (command line, workspace, dialog), kept in
+    // the workspace. The simulator may hold fewer: it refused them (CaptureNote() says why) or
+    // a reloaded program lacks a symbol.
+    const std::vector<backends::sim::CaptureEntryConfig>& CaptureEntries() const {
+        return captureEntries_;
+    }
+    // Hands entries to the simulator and keeps them; a list it refuses changes nothing and the
+    // failure says why. On another target they are only kept, for the workspace.
+    backends::sim::SimStatus SetCaptureEntries(
+        std::vector<backends::sim::CaptureEntryConfig> entries);
+    // The status bar's note of capture entries the simulator refused; empty when it took them.
+    QString CaptureNote() const { return captureNote_->text(); }
     // Runs the host's queued user-interface work now.
     void PumpHost();
     // Shows the run state and the backend's status (the debug tool, or the server), and
@@ -140,6 +166,9 @@ class HostWindow : public QMainWindow {
     void SaveWorkspace();
     void NoteRecentPanel();
     void RunDebugTool(int action);
+    // Hands the kept capture entries to the simulator; a refusal keeps them and is noted in the
+    // status bar and the log.
+    void ApplyCaptureEntries();
     void InitialiseToolAgain();
     void ShowToolErrors(std::size_t from);
     std::unique_ptr<support::MessageService> MakeMessages(QWidget* owner) const;
@@ -162,6 +191,10 @@ class HostWindow : public QMainWindow {
     QToolBar* toolBar_ = nullptr;
     QLabel* runState_;
     QLabel* debugTool_;
+    QLabel* captureNote_;
+    QAction* probeEntriesEntry_ = nullptr;
+    QPointer<CaptureEntriesDialog> probeEntries_;
+    std::vector<backends::sim::CaptureEntryConfig> captureEntries_;
     QTimer statusTimer_;
     QStringList recentPanels_;
 

@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
     if (help.found) {
         setup.helpFolder = help.folder;
     }
+    // The simulated target's options; the command line refuses them with --gdb.
+    if (line.debugTool) {
+        setup.target.debugTool = *line.debugTool;
+    }
+    setup.captureEntries = line.capture;
+    setup.watchNames = line.watch;
     std::unique_ptr<vimo::app::HostWindow> window;
     if (line.gdb) {
         // No window on a target that could not be opened: the reason goes to stderr.

@@ -192,12 +192,17 @@ void ChartView::ShowSeries(const graphs::ChartSeries& series) {
     Rebuild();
     for (std::size_t i = 0; i < series.subsets.size(); ++i) {
         const std::vector<double>& values = series.subsets[i].values;
+        const std::vector<double>& keys = series.subsets[i].keys;
+        const bool ownKeys = keys.size() == values.size() && !keys.empty();
         QVector<QCPGraphData> points(static_cast<qsizetype>(values.size()));
         for (std::size_t k = 0; k < values.size(); ++k) {
-            points[static_cast<qsizetype>(k)] = QCPGraphData(
-                static_cast<double>(window_.firstIndex) + static_cast<double>(k), values[k]);
+            const double key =
+                ownKeys ? keys[k]
+                        : static_cast<double>(window_.firstIndex) + static_cast<double>(k);
+            points[static_cast<qsizetype>(k)] = QCPGraphData(key, values[k]);
         }
-        subsets_[i].graph->data()->set(points, true);
+        // Keys of their own (an imported file) may come in any order.
+        subsets_[i].graph->data()->set(points, !ownKeys);
     }
     ApplyLook();
     ApplyYRange();
@@ -483,6 +488,10 @@ bool ChartView::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
+        case QEvent::ContextMenu:
+            // QCustomPlot passes no mouse event on to its parent (WA_NoMousePropagation).
+            contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+            return true;
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             emit Activated(chartId_);
@@ -679,7 +688,15 @@ double ChartView::LowKey() const {
     if (streaming_) {
         return static_cast<double>(nextSample_) - HeldPoints();
     }
-    return static_cast<double>(window_.firstIndex);
+    // The first index, unless the series brought X positions of their own.
+    std::optional<double> low;
+    for (const Subset& subset : subsets_) {
+        const QSharedPointer<QCPGraphDataContainer> data = subset.graph->data();
+        if (!data->isEmpty()) {
+            low = std::min(low.value_or(data->constBegin()->key), data->constBegin()->key);
+        }
+    }
+    return low.value_or(static_cast<double>(window_.firstIndex));
 }
 
 int ChartView::HeldPoints() const {

@@ -35,6 +35,11 @@ void QtChartPort::Unregister(const ChartView* view) {
     }
 }
 
+bool QtChartPort::HasView(std::int32_t chartId) const {
+    const std::lock_guard lock(mutex_);
+    return views_.contains(chartId);
+}
+
 ChartView* QtChartPort::Find(std::int32_t chartId, std::uint64_t serial) {
     const std::lock_guard lock(mutex_);
     const auto it = views_.find(chartId);

@@ -201,6 +201,97 @@ TEST(CommandLine, GdbTakesItsTargetAndOptions) {
     }
 }
 
+// The simulated target's options: the debug tool, the probe's capture entries and the watched
+// names, read with the probe's own reading; each wrong use is refused with what is wrong.
+TEST(CommandLine, SimulatorOptionsTakeTheDebugToolCaptureEntriesAndWatchedNames) {
+    using backends::sim::CaptureEntryConfig;
+    using backends::sim::DebugToolKind;
+    struct Accepted {
+        std::vector<std::string> arguments;
+        std::optional<DebugToolKind> tool;
+        std::optional<std::vector<CaptureEntryConfig>> capture;
+        std::optional<std::vector<std::string>> watch;
+    };
+    const Accepted accepted[] = {
+        {{"p.vimo"}, std::nullopt, std::nullopt, std::nullopt},
+        {{"--debug-tool", "probe"}, DebugToolKind::Probe, std::nullopt, std::nullopt},
+        {{"--debug-tool=simulator", "--capture", "measured:1", "--capture=0x1F0/4:254", "--watch",
+          "setpoint", "--watch=axes[1].position", "p.vimo"},
+         DebugToolKind::Simulator,
+         std::vector<CaptureEntryConfig>{{"measured", 1, 0, 0}, {"", 254, 0x1F0, 4}},
+         std::vector<std::string>{"setpoint", "axes[1].position"}},
+        {{"--capture", "wave_out:0"},
+         std::nullopt,
+         std::vector<CaptureEntryConfig>{{"wave_out", 0, 0, 0}},
+         std::nullopt},
+    };
+    for (const Accepted& c : accepted) {
+        SCOPED_TRACE(c.arguments[0]);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        ASSERT_EQ(line.action, CommandLine::Action::kStart) << line.error;
+        EXPECT_EQ(line.debugTool, c.tool);
+        EXPECT_EQ(line.capture, c.capture);
+        EXPECT_EQ(line.watch, c.watch);
+        EXPECT_FALSE(line.gdb.has_value());
+    }
+
+    const std::string form =
+        "SYMBOL:CHANNEL or 0xADDRESS/SIZE:CHANNEL with a channel from 0 to 254";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } refused[] = {
+        {{"--debug-tool", "jtag"},
+         "--debug-tool: unknown debug tool 'jtag'; the tools are simulator and probe"},
+        {{"--debug-tool", "probe", "--debug-tool", "probe"},
+         "option '--debug-tool' is given twice"},
+        {{"--debug-tool"}, "option '--debug-tool' needs a debug tool (simulator or probe)"},
+        {{"--capture", "x"}, "--capture: 'x' is not " + form},
+        {{"--capture", "measured:255"}, "--capture: 'measured:255' is not " + form},
+        {{"--capture=0x1F0/9:1"}, "--capture: '0x1F0/9:1' is not " + form},
+        {{"--capture", "0x1F0:1"}, "--capture: '0x1F0:1' is not " + form},
+        {{"--capture"},
+         "option '--capture' needs a capture entry (SYMBOL:CHANNEL or 0xADDRESS/SIZE:CHANNEL)"},
+        {{"--watch="}, "option '--watch' needs a symbol name"},
+        {{"--gdb", "h:1", "--elf", "p", "--debug-tool", "probe"},
+         "option '--debug-tool' is only for the simulated target (without --gdb)"},
+        {{"--capture", "measured:1", "--gdb", "h:1", "--elf", "p"},
+         "option '--capture' is only for the simulated target (without --gdb)"},
+        {{"--gdb", "h:1", "--elf", "p", "--watch", "measured"},
+         "option '--watch' is only for the simulated target (without --gdb)"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.arguments[0]);
+        const CommandLine line = ParseCommandLine(c.arguments);
+        EXPECT_EQ(line.action, CommandLine::Action::kError);
+        EXPECT_EQ(line.error, c.error);
+    }
+    const std::string usage = UsageText();
+    for (const char* option :
+         {"\n  --debug-tool TOOL ", "\n  --capture ENTRY ", "\n  --watch NAME "}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+// The program refuses a wrong value before it opens a window: the reason and exit status 2.
+TEST(CommandLine, TheProgramRefusesAWrongProbeOptionWithItsReason) {
+    const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VIMO_PROGRAM +
+                                " --capture measured 2>&1 </dev/null";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+    EXPECT_EQ(output,
+              "vimo: --capture: 'measured' is not SYMBOL:CHANNEL or 0xADDRESS/SIZE:CHANNEL with "
+              "a channel from 0 to 254\nTry 'vimo --help'.\n");
+}
+
 TEST(CommandLine, HelpListsTheGdbOptionsWithinEightyColumns) {
     const std::string usage = UsageText();
     for (const char* option : {"\n  --gdb TARGET ", "\n  --baud N ", "\n  --elf PROGRAM.elf ",

@@ -31,6 +31,8 @@ class QtChartPort : public graphs::ChartPort {
 
     void Register(ChartView* view);
     void Unregister(const ChartView* view);
+    // Whether a view is registered for chartId now.
+    bool HasView(std::int32_t chartId) const;
 
     void ShowTitles(std::int32_t chartId, const graphs::ChartTitles& titles) override;
     void ShowMenuState(std::int32_t chartId, const graphs::ChartMenuState& menu) override;
@@ -54,7 +56,7 @@ class QtChartPort : public graphs::ChartPort {
     ChartView* Find(std::int32_t chartId, std::uint64_t serial);
 
     QObject relay_;  // lives on the GUI thread; the queued calls are its events
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<std::int32_t, Registration> views_;
     std::uint64_t nextSerial_ = 1;
 };
