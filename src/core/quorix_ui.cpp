@@ -163,6 +163,7 @@ void CQUORIXUI::CreatePanes() {
     context.site = site_.lock();
     context.messages = services_.messages;
     context.help = services_.help;
+    context.fileDialogs = services_.fileDialogs;
     context.remoteLink = remoteLink_;
     context.setConfigModified = [] { SetConfigModified(); };
     context.toolSink = std::static_pointer_cast<host::IEventSink>(shared_from_this());

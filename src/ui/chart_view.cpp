@@ -11,7 +11,10 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "vimo/graphs/graph_plot.h"
 

@@ -18,6 +18,7 @@ class ConfigFile;
 
 namespace vimo::support {
 class Clock;
+class FileDialogService;
 class HelpService;
 class MessageService;
 }  // namespace vimo::support
@@ -133,6 +134,9 @@ struct PaneContext {
     support::MessageService* messages = nullptr;
     // Opens the help topics of the pane's sheets; null: no help.
     support::HelpService* help = nullptr;
+    // The open and save dialogs of the tool window (the view pane's plot files and images);
+    // null: those commands do nothing.
+    support::FileDialogService* fileDialogs = nullptr;
     // The remote link of the plug-in object; null when the program has none.
     std::shared_ptr<RemoteLinkPort> remoteLink;
     // Sets the process-wide "configuration modified" flag.
