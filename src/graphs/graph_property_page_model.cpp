@@ -323,6 +323,8 @@ void GraphPropertyPageModel::RefreshStreaming(bool startTimer) {
     if (caps.id == host::kSimulatorToolId) {
         if (s.streamingKind == StreamingKind::DataCapture) {
             s.streamingKind = StreamingKind::None;
+            // Shown as the standard array it now is, its index fields with it.
+            LoadSlot();
         }
         captureBox_.enabled = false;
         watchBox_.enabled = false;

@@ -5,10 +5,12 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <array>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "vimo/graphs/graph_plot.h"
 #include "vimo/graphs/graph_texts.h"
@@ -16,6 +18,8 @@
 #include "vimo/support/log.h"
 #include "vimo/support/strings.h"
 #include "vimo/ui/chart_customization_dialog.h"
+#include "vimo/ui/graph_property_page.h"
+#include "vimo/ui/graph_sheets.h"
 #include "vimo/ui/page_widgets.h"
 
 namespace vimo::ui {
@@ -144,6 +148,20 @@ support::Result<graphs::PlotFile, graphs::PlotFileError> ReadPlotFile(const std:
     }
     return graphs::ParsePlotFile(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+// What the pane's sheets get of its services; the sheet is announced through the widget's
+// SheetOpened.
+GraphSheetContext SheetContextOf(const DataViewPaneWidget::Services& services,
+                                 DataViewPaneWidget* widget) {
+    GraphSheetContext context;
+    context.messages = services.messages;
+    context.help = services.help;
+    context.symbols = services.symbols;
+    context.site = services.site;
+    context.memoryLimits = services.memoryLimits;
+    context.opened = [widget](PropertySheet* sheet) { emit widget->SheetOpened(sheet); };
+    return context;
 }
 
 }  // namespace
@@ -306,16 +324,35 @@ void DataViewPaneWidget::Repaint() {
     update();
 }
 
-void DataViewPaneWidget::OpenGraphSheet(std::int32_t) {
-    // The graph property sheet is not built yet.
+void DataViewPaneWidget::OpenGraphSheet(std::int32_t chartId) {
+    // Not from inside the chart's menu: the sheet runs modally.
+    QTimer::singleShot(0, this, [this, chartId] {
+        if (pane_ != nullptr && !GraphSheetOpen(*this)) {
+            RunGraphSheet(*pane_, chartId, SheetContextOf(services_, this), this);
+        }
+    });
 }
 
-void DataViewPaneWidget::OpenMergeSheet(std::int32_t) {
-    // The merge sheet is not built yet.
+void DataViewPaneWidget::OpenMergeSheet(std::int32_t chartId) {
+    QTimer::singleShot(0, this, [this, chartId] {
+        if (pane_ != nullptr && !GraphSheetOpen(*this)) {
+            RunMergeSheet(*pane_, chartId, SheetContextOf(services_, this), this);
+        }
+    });
 }
 
-void DataViewPaneWidget::ForwardToPages(std::uint32_t) {
-    // No graph property page opens yet, so none is told.
+void DataViewPaneWidget::ForwardToPages(std::uint32_t message) {
+    // The pages of the open sheet are this widget's descendants. Copied: a page may close the
+    // sheet from inside its handler.
+    std::vector<QPointer<GraphPropertyPage>> pages;
+    for (GraphPropertyPage* page : findChildren<GraphPropertyPage*>()) {
+        pages.emplace_back(page);
+    }
+    for (const QPointer<GraphPropertyPage>& page : pages) {
+        if (page != nullptr) {
+            page->OnPaneMessage(message);
+        }
+    }
 }
 
 void DataViewPaneWidget::ShowResetMenu() {

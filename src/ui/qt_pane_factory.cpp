@@ -68,19 +68,23 @@ class QtViewPaneAdapter final : private ChartPortHolder, public core::ViewPaneAd
                       std::shared_ptr<QtChartPort> charts, DataViewPaneWidget* widget)
         : ChartPortHolder(std::move(charts)),
           core::ViewPaneAdapter(context, ChartPortHolder::charts.get(), widget, std::move(sink)),
-          site_(context.site) {
+          site_(context.site),
+          pageSymbols_(Catalogue()) {
         if (widget != nullptr) {
             DataViewPaneWidget::Services services;
             services.messages = context.messages;
             services.help = context.help;
             services.memoryLimits = [this] { return DataMemoryLimits(site_); };
             services.fileDialogs = context.fileDialogs;
+            services.symbols = &pageSymbols_;
+            services.site = site_;
             widget->SetPane(&Pane(), std::move(services));
         }
     }
 
   private:
     std::shared_ptr<host::IHostSite> site_;
+    target::CataloguePageSymbols pageSymbols_;
 };
 
 QtPaneFactory::QtPaneFactory() : sink_(std::make_shared<core::ForwardingSink>()) {}

@@ -88,8 +88,13 @@ struct ViewRig {
 
 // count 16-bit signed values of the target's memory at the variable.
 std::vector<double> Memory(HostWindow& window, const char* name, std::uint32_t count) {
-    const auto symbol = window.Target().Program().FindSymbol(name);
+    // The program is a copy: the symbol lives as long as it does.
+    const backends::common::ProgramImage program = window.Target().Program();
+    const auto symbol = program.FindSymbol(name);
     EXPECT_NE(symbol, nullptr) << name;
+    if (symbol == nullptr) {
+        return {};
+    }
     const std::vector<std::uint8_t> bytes = window.Target().PeekData(symbol->address, 2 * count);
     std::vector<double> values;
     for (std::size_t k = 0; 2 * k + 1 < bytes.size(); ++k) {

@@ -225,6 +225,11 @@ TEST_F(GraphPage, WithTheSimulatorADataCaptureGraphOpensAsNone) {
     EXPECT_FALSE(page->HistoryEnabled());
     pageScheduler.Advance(std::chrono::milliseconds(2000));
     EXPECT_TRUE(Shown().empty());
+    // It is a one-value array now: its count is shown, and OK takes it.
+    EXPECT_EQ(page->CountText(), "1");
+    EXPECT_TRUE(page->CountEnabled());
+    EXPECT_EQ(page->Apply().outcome, target::PageOutcome::kAccepted)
+        << ::testing::PrintToString(Shown());
 }
 
 TEST_F(GraphPage, DelayedWarningsRunOnThePagesOwnScheduler) {

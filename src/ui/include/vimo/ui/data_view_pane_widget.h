@@ -12,13 +12,16 @@
 #include <string>
 
 #include "vimo/graphs/data_view_pane.h"
+#include "vimo/host/host_site.h"
 #include "vimo/support/file_dialog_service.h"
 #include "vimo/support/help.h"
 #include "vimo/support/message_service.h"
 #include "vimo/target/binding_settings.h"
+#include "vimo/target/page_symbol_tree.h"
 #include "vimo/ui/chart_customization_dialog.h"
 #include "vimo/ui/chart_printer.h"
 #include "vimo/ui/chart_view.h"
+#include "vimo/ui/property_sheet.h"
 #include "vimo/ui/qt_chart_port.h"
 
 class QMenu;
@@ -50,6 +53,10 @@ class DataViewPaneWidget : public QWidget, public graphs::DataViewPaneObserver {
         // The tool window's open and save dialogs; null: the image export and the plot data
         // files do nothing.
         support::FileDialogService* fileDialogs = nullptr;
+        // The symbols the graph pages show in their trees (null: an empty tree).
+        target::PageSymbolSource* symbols = nullptr;
+        // Where the graph pages ask for the debug tool and its components (null: no tool).
+        std::shared_ptr<host::IHostSite> site;
     };
 
     // The pixel size the tiles are laid out for (the pane's designed size).
@@ -81,6 +88,8 @@ class DataViewPaneWidget : public QWidget, public graphs::DataViewPaneObserver {
     void SetPrinter(std::unique_ptr<ChartPrinter> printer);
 
   signals:
+    // A graph or merge sheet is about to run (modal); tests press its buttons from here.
+    void SheetOpened(vimo::ui::PropertySheet* sheet);
     // The reset menu is about to show.
     void ResetMenuOpened(QMenu* menu);
     // A chart's customisation dialog was opened (it is modeless).
