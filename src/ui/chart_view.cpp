@@ -32,6 +32,8 @@ constexpr int kBorderGrip = 4;
 // A separate axis keeps at least this share of the two it is dragged against.
 constexpr double kMinimumShareFraction = 0.1;
 constexpr double kEnlargedTextFactor = 1.5;
+// The plot layout's row of the legend, under the title, the subtitle and the axis rects.
+constexpr int kLegendRow = 3;
 // QCustomPlot's adaptive sampling draws a dense periodic curve as min/max bands per pixel,
 // which makes rising and falling edges look unlike each other; 4 x 8000 points replot in a
 // few milliseconds without it.
@@ -127,12 +129,16 @@ ChartView::ChartView(std::int32_t chartId, QWidget* parent)
     plot_->setMouseTracking(true);
     plot_->installEventFilter(this);
 
-    // Rows: title, subtitle, the axis rects (one row each, stacked when the axes are separate).
+    // Rows: title, subtitle, the axis rects (one row each, stacked when the axes are separate),
+    // the legend in a row of its own under them, so it never hides a curve or an axis.
     QCPAxisRect* first = plot_->axisRect();
     plot_->plotLayout()->take(first);
+    first->insetLayout()->take(plot_->legend);
     plot_->plotLayout()->addElement(0, 0, title_);
     plot_->plotLayout()->addElement(1, 0, subtitle_);
     plot_->plotLayout()->addElement(2, 0, rects_);
+    plot_->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+    plot_->legend->setBorderPen(Qt::NoPen);
     rects_->addElement(0, 0, first);
     first->setMarginGroup(QCP::msLeft | QCP::msRight, margins_);
     plot_->legend->setVisible(false);
@@ -156,6 +162,23 @@ ChartView::~ChartView() {
         maximizedWindow_->removeEventFilter(this);
         delete maximizedWindow_;
     }
+    // The plot deletes the elements of its layout only: a hidden legend goes back into it.
+    ShowLegend(true);
+}
+
+void ChartView::ShowLegend(bool shown) {
+    QCPLayoutGrid* layout = plot_->plotLayout();
+    const bool placed =
+        layout->hasElement(kLegendRow, 0) && layout->element(kLegendRow, 0) == plot_->legend;
+    if (shown && !placed) {
+        layout->addElement(kLegendRow, 0, plot_->legend);
+        layout->setRowStretchFactor(kLegendRow, 0.001);
+    } else if (!shown && placed) {
+        // Out of the layout, so that a hidden legend takes no room under the axes.
+        layout->take(plot_->legend);
+        layout->simplify();
+    }
+    plot_->legend->setVisible(shown);
 }
 
 void ChartView::ShowTitles(const graphs::ChartTitles& titles) {
@@ -702,7 +725,7 @@ void ChartView::ApplyLook() {
             ShapeOf(look_.marker), look_.marker == graphs::PointMarker::Dot ? 3.0 : 6.0));
     }
     plot_->legend->setFont(Scaled(base, labelPoints));
-    plot_->legend->setVisible(SubsetCount() > 1 || look_.enlarged);
+    ShowLegend(SubsetCount() > 1 || look_.enlarged);
 }
 
 void ChartView::ApplyYRange() {

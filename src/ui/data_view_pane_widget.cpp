@@ -187,6 +187,8 @@ DataViewPaneWidget::DataViewPaneWidget(std::shared_ptr<QtChartPort> port, QWidge
         auto tile = std::make_unique<Tile>();
         tile->box = new QCheckBox(Q(graphs::GraphCaption(number)), this);
         tile->frame = new QFrame(this);
+        // The box sits on its frame's top edge, as a group box's title does.
+        tile->box->setAutoFillBackground(true);
         tile->frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         tile->chart =
             new ChartView(static_cast<std::int32_t>(graphs::kFirstChartId + i), tile->frame);
@@ -291,7 +293,11 @@ void DataViewPaneWidget::LayOut() {
             shown = enlarged = half == i + 1;
             frame = ToPixels(left ? kLeftHalf : kRightHalf, scale);
         }
-        tile.box->setGeometry(ToPixels(kBoxes[i], scale));
+        // The layout's box was sized for a smaller font: the caption keeps the room it needs.
+        QRect box = ToPixels(kBoxes[i], scale);
+        box.setSize(box.size().expandedTo(tile.box->sizeHint()));
+        tile.box->setGeometry(box);
+        tile.box->raise();
         tile.box->setVisible(shown && !enlarged);
         tile.frame->setGeometry(frame);
         tile.frame->setVisible(shown);

@@ -230,7 +230,11 @@ void ExpectTiles(const ViewRig& v) {
         const QRect frame = Pixels(kFrames[n - 1]);
         EXPECT_FALSE(v.pane->EnableBox(n)->isHidden());
         EXPECT_FALSE(v.pane->Frame(n)->isHidden());
-        EXPECT_EQ(InPane(v.pane->EnableBox(n), v.pane), Pixels(kBoxes[n - 1]));
+        // At its place in the layout, as large as its caption needs.
+        const QRect box = InPane(v.pane->EnableBox(n), v.pane);
+        EXPECT_EQ(box.topLeft(), Pixels(kBoxes[n - 1]).topLeft());
+        EXPECT_EQ(box.size(),
+                  Pixels(kBoxes[n - 1]).size().expandedTo(v.pane->EnableBox(n)->sizeHint()));
         EXPECT_EQ(InPane(v.pane->Frame(n), v.pane), frame);
         EXPECT_EQ(InPane(v.pane->Chart(n), v.pane), frame.adjusted(2, 8, -2, -2));
         EXPECT_EQ(v.pane->EnableBox(n)->text(), QString("Graph %1").arg(n));

@@ -125,6 +125,7 @@ class ChartView : public QWidget {
 
     void Rebuild();
     void ApplyLook();
+    void ShowLegend(bool shown);
     void ApplyYRange();
     void ApplyWindow();
     void QueueReplot();
