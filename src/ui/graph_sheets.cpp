@@ -79,16 +79,9 @@ void RunGraphSheet(graphs::DataViewPane& pane, std::int32_t chartId,
         context.opened(&sheet);
     }
     sheet.exec();
-    std::size_t taken = 0;
-    switch (sheet.Result()) {
-        case PropertySheet::Outcome::kAccepted:
-            taken = models.size();
-            break;
-        case PropertySheet::Outcome::kClosedAfterFailure:
-            taken = static_cast<std::size_t>(sheet.LastPage()) + 1;
-            break;
-        case PropertySheet::Outcome::kCancelled:
-            return;
+    const std::size_t taken = sheet.PagesTaken(models.size());
+    if (taken == 0) {
+        return;
     }
     std::vector<graphs::GraphSettings> copies;
     for (std::size_t i = 0; i < taken; ++i) {

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vimo::ui {
 
 PropertySheet::PropertySheet(const QString& caption, int helpTopic, support::HelpService* help,
@@ -63,6 +65,18 @@ void PropertySheet::PressOk() {
     }
     outcome_ = Outcome::kAccepted;
     accept();
+}
+
+std::size_t PropertySheet::PagesTaken(std::size_t pages) const {
+    switch (outcome_) {
+        case Outcome::kAccepted:
+            return pages;
+        case Outcome::kClosedAfterFailure:
+            return std::min(pages, static_cast<std::size_t>(std::max(lastPage_, -1) + 1));
+        case Outcome::kCancelled:
+            break;
+    }
+    return 0;
 }
 
 }  // namespace vimo::ui

@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "chart_helpers.h"
 #include "host_rig.h"
 #include "vimo/backends/sim/demo_program.h"
 #include "vimo/core/tool_window_state.h"
@@ -78,23 +79,8 @@ struct SheetRig {
                                                          }
                                                      });
                                                  });
-        const auto menuShown =
-            QObject::connect(chart, &ui::ChartView::MenuOpened, chart, [text](QMenu* menu) {
-                QTimer::singleShot(0, menu, [menu, text] {
-                    for (QAction* action : menu->findChildren<QAction*>()) {
-                        if (action->text() == text) {
-                            action->trigger();
-                            break;
-                        }
-                    }
-                    menu->close();
-                });
-            });
-        const QPoint at(chart->width() / 2, chart->height() / 2);
-        QContextMenuEvent click(QContextMenuEvent::Mouse, at, chart->mapToGlobal(at));
-        QCoreApplication::sendEvent(chart, &click);
+        app::ChooseFromChartMenu(chart, text);
         rig.Settle();
-        QObject::disconnect(menuShown);
         QObject::disconnect(sheetShown);
         return opened;
     }
@@ -106,18 +92,6 @@ struct SheetRig {
     ui::DataViewPaneWidget* pane = nullptr;
     graphs::DataViewPane* model = nullptr;
 };
-
-// count 16-bit signed values of the target's memory at the variable.
-std::vector<double> Memory(HostWindow& window, const char* name, std::uint32_t count) {
-    const auto symbol = window.Target().Program().FindSymbol(name);
-    EXPECT_NE(symbol, nullptr) << name;
-    const std::vector<std::uint8_t> bytes = window.Target().PeekData(symbol->address, 2 * count);
-    std::vector<double> values;
-    for (std::size_t k = 0; 2 * k + 1 < bytes.size(); ++k) {
-        values.push_back(static_cast<std::int16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8));
-    }
-    return values;
-}
 
 void PressHelp(ui::PropertySheet* sheet) {
     sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help)->click();

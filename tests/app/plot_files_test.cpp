@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_helpers.h"
 #include "host_rig.h"
 #include "vimo/core/tool_window_state.h"
 #include "vimo/graphs/data_view_pane.h"
@@ -73,27 +74,6 @@ struct PlotRig {
     ui::DataViewPaneWidget* pane = nullptr;
     graphs::DataViewPane* model = nullptr;
 };
-
-// Chooses the item text from the chart's context menu, as a right click opens it.
-void ChooseFromChartMenu(ui::ChartView* chart, const QString& text) {
-    const QMetaObject::Connection connection =
-        QObject::connect(chart, &ui::ChartView::MenuOpened, chart, [text](QMenu* menu) {
-            QTimer::singleShot(0, menu, [menu, text] {
-                const QList<QAction*> actions = menu->findChildren<QAction*>();
-                for (QAction* action : actions) {
-                    if (action->text() == text) {
-                        action->trigger();
-                        break;
-                    }
-                }
-                menu->close();
-            });
-        });
-    const QPoint at(chart->width() / 2, chart->height() / 2);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, at, chart->mapToGlobal(at));
-    QCoreApplication::sendEvent(chart, &click);
-    QObject::disconnect(connection);
-}
 
 // Whether widget has its window's keyboard focus (also while the window is not the active one,
 // as after a popup menu on the offscreen platform).

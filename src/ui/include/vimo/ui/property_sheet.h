@@ -40,6 +40,9 @@ class PropertySheet : public QDialog {
     Outcome Result() const { return outcome_; }
     // The page that closed the sheet after a failure (or the last page when accepted).
     int LastPage() const { return lastPage_; }
+    // How many of the first pages the closing hands back, of pages: all after OK, those up to
+    // the page that closed it after a failure, none after Cancel.
+    std::size_t PagesTaken(std::size_t pages) const;
     int HelpTopic() const { return helpTopic_; }
 
   protected:
