@@ -10,8 +10,6 @@
 namespace vimo::graphs {
 namespace {
 
-constexpr double kMinimumWidthFactor = 0.12;
-constexpr double kMinimumHeightFactor = 0.3;
 constexpr double kHeightCorrection = 0.03;
 constexpr double kHeightLowered = 0.75;
 
@@ -105,8 +103,8 @@ void DataViewPane::Resize(double width, double height) {
 }
 
 void DataViewPane::Rescale() {
-    scale_.width = std::max(size_.width / kDesignedWidth, kMinimumWidthFactor);
-    double height = std::max(size_.height / kDesignedHeight, kMinimumHeightFactor);
+    scale_.width = std::max(size_.width / kDesignedWidth, kSmallestWidthFactor);
+    double height = std::max(size_.height / kDesignedHeight, kSmallestHeightFactor);
     // Above the designed height the tiles get a little more; from three quarters up a little
     // less (one correction, never both).
     if (height > 1.0) {

@@ -4,10 +4,8 @@ namespace vimo::graphs {
 
 GraphControl GraphControl::Create(std::int32_t chartIdentifier) {
     GraphControl graph;
-    const auto first = static_cast<std::int32_t>(kFirstChartId);
-    const auto count = static_cast<std::int32_t>(kGraphCount);
-    if (chartIdentifier >= first && chartIdentifier < first + count) {
-        const std::int32_t index = chartIdentifier - first;
+    if (const std::uint32_t number = GraphNumberOfChart(chartIdentifier); number != 0) {
+        const auto index = static_cast<std::int32_t>(number) - 1;
         graph.index = static_cast<std::uint32_t>(index);
         graph.number = index + 1;
         graph.chartId = chartIdentifier;

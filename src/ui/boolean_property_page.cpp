@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "vimo/target/binding_settings.h"
+#include "vimo/ui/page_widgets.h"
 #include "vimo/ui/slider_property_page.h"
 
 namespace vimo::ui {
@@ -19,10 +20,6 @@ constexpr int kInteractive = 69038;
 constexpr int kTipRefresh = 69039;
 constexpr int kTipLabel = 69042;
 }  // namespace text
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

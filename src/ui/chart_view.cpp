@@ -187,7 +187,7 @@ void ChartView::ShowTitles(const graphs::ChartTitles& titles) {
     subtitle_->setText(QString::fromStdString(titles.subtitle));
     const int rects = RectCount();
     for (int r = 0; r < rects; ++r) {
-        auto* rect = static_cast<QCPAxisRect*>(rects_->element(r, 0));
+        auto* rect = Rect(r);
         rect->axis(QCPAxis::atBottom)
             ->setLabel(r == rects - 1 ? QString::fromStdString(titles.xAxisLabel) : QString());
         rect->axis(QCPAxis::atLeft)
@@ -354,32 +354,26 @@ int ChartView::SubsetCount() const {
     return static_cast<int>(subsets_.size());
 }
 
-std::vector<double> ChartView::Keys(int subset) const {
-    std::vector<double> keys;
-    if (subset < 0 || subset >= SubsetCount()) {
-        return keys;
+std::vector<double> ChartView::Points(int subset, double QCPGraphData::*part) const {
+    std::vector<double> points;
+    const Subset* shown = SubsetAt(subset);
+    if (shown == nullptr) {
+        return points;
     }
-    const QSharedPointer<QCPGraphDataContainer> data =
-        subsets_[static_cast<std::size_t>(subset)].graph->data();
-    keys.reserve(static_cast<std::size_t>(data->size()));
+    const QSharedPointer<QCPGraphDataContainer> data = shown->graph->data();
+    points.reserve(static_cast<std::size_t>(data->size()));
     for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
-        keys.push_back(it->key);
+        points.push_back((*it).*part);
     }
-    return keys;
+    return points;
+}
+
+std::vector<double> ChartView::Keys(int subset) const {
+    return Points(subset, &QCPGraphData::key);
 }
 
 std::vector<double> ChartView::Values(int subset) const {
-    std::vector<double> values;
-    if (subset < 0 || subset >= SubsetCount()) {
-        return values;
-    }
-    const QSharedPointer<QCPGraphDataContainer> data =
-        subsets_[static_cast<std::size_t>(subset)].graph->data();
-    values.reserve(static_cast<std::size_t>(data->size()));
-    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
-        values.push_back(it->value);
-    }
-    return values;
+    return Points(subset, &QCPGraphData::value);
 }
 
 QString ChartView::Title() const {
@@ -391,22 +385,17 @@ QString ChartView::Subtitle() const {
 }
 
 QString ChartView::SubsetLabel(int subset) const {
-    if (subset < 0 || subset >= SubsetCount()) {
-        return QString();
-    }
-    return subsets_[static_cast<std::size_t>(subset)].label;
+    const Subset* shown = SubsetAt(subset);
+    return shown != nullptr ? shown->label : QString();
 }
 
 std::uint32_t ChartView::SubsetColour(int subset) const {
-    if (subset < 0 || subset >= SubsetCount()) {
-        return 0;
-    }
-    return subsets_[static_cast<std::size_t>(subset)].colour;
+    const Subset* shown = SubsetAt(subset);
+    return shown != nullptr ? shown->colour : 0;
 }
 
 std::pair<double, double> ChartView::XRange() const {
-    const QCPRange range =
-        static_cast<QCPAxisRect*>(rects_->element(0, 0))->axis(QCPAxis::atBottom)->range();
+    const QCPRange range = Rect(0)->axis(QCPAxis::atBottom)->range();
     return {range.lower, range.upper};
 }
 
@@ -429,10 +418,11 @@ std::vector<double> ChartView::AxisShares() const {
 }
 
 QString ChartView::PointToolTipText(int subset, int index) const {
-    if (subset < 0 || subset >= SubsetCount()) {
+    const Subset* shown = SubsetAt(subset);
+    if (shown == nullptr) {
         return QString();
     }
-    const Subset& s = subsets_[static_cast<std::size_t>(subset)];
+    const Subset& s = *shown;
     const QSharedPointer<QCPGraphDataContainer> data = s.graph->data();
     if (index < 0 || index >= data->size()) {
         return QString();
@@ -663,9 +653,7 @@ void ChartView::Rebuild() {
     }
     for (int r = 0; r < wanted; ++r) {
         // Only the lowest X axis carries numbers; the others mark the time the same way.
-        static_cast<QCPAxisRect*>(rects_->element(r, 0))
-            ->axis(QCPAxis::atBottom)
-            ->setTickLabels(r == wanted - 1);
+        Rect(r)->axis(QCPAxis::atBottom)->setTickLabels(r == wanted - 1);
     }
     for (int i = 0; i < SubsetCount(); ++i) {
         Subset& subset = subsets_[static_cast<std::size_t>(i)];
@@ -701,7 +689,7 @@ void ChartView::ApplyLook() {
     const bool vertical =
         look_.grid == graphs::GridLines::Vertical || look_.grid == graphs::GridLines::Both;
     for (int r = 0; r < RectCount(); ++r) {
-        auto* rect = static_cast<QCPAxisRect*>(rects_->element(r, 0));
+        auto* rect = Rect(r);
         for (QCPAxis* axis : {rect->axis(QCPAxis::atBottom), rect->axis(QCPAxis::atLeft)}) {
             axis->setTickLabelFont(Scaled(base, labelPoints));
             axis->setLabelFont(Scaled(base, labelPoints));
@@ -732,7 +720,7 @@ void ChartView::ApplyYRange() {
     const bool logarithmic = axis_.mode == graphs::y_scale::kLogarithmic;
     const QCPRange given = Sane(axis_.minimum, axis_.maximum);
     for (int r = 0; r < RectCount(); ++r) {
-        QCPAxis* y = static_cast<QCPAxisRect*>(rects_->element(r, 0))->axis(QCPAxis::atLeft);
+        QCPAxis* y = Rect(r)->axis(QCPAxis::atLeft);
         const bool wasLogarithmic = y->scaleType() == QCPAxis::stLogarithmic;
         if (logarithmic != wasLogarithmic) {
             y->setScaleType(logarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
@@ -835,7 +823,7 @@ void ChartView::ApplyWindow() {
     }
     const QCPRange range(start, start + std::max(1.0, span));
     for (int r = 0; r < RectCount(); ++r) {
-        static_cast<QCPAxisRect*>(rects_->element(r, 0))->axis(QCPAxis::atBottom)->setRange(range);
+        Rect(r)->axis(QCPAxis::atBottom)->setRange(range);
     }
     syncing_ = true;
     scrollBar_->setRange(0, maxOffset);
@@ -864,9 +852,17 @@ void ChartView::QueueReplot() {
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-QCPAxisRect* ChartView::RectOf(int subset) const {
-    const int row = separateAxes_ ? std::clamp(subset, 0, RectCount() - 1) : 0;
+QCPAxisRect* ChartView::Rect(int row) const {
     return static_cast<QCPAxisRect*>(rects_->element(row, 0));
+}
+
+QCPAxisRect* ChartView::RectOf(int subset) const {
+    return Rect(separateAxes_ ? std::clamp(subset, 0, RectCount() - 1) : 0);
+}
+
+const ChartView::Subset* ChartView::SubsetAt(int subset) const {
+    return subset >= 0 && subset < SubsetCount() ? &subsets_[static_cast<std::size_t>(subset)]
+                                                 : nullptr;
 }
 
 int ChartView::RectCount() const {

@@ -26,10 +26,6 @@ constexpr int kResetEnabled = 64071;
 constexpr int kResetDisabled = 64072;
 }  // namespace text
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
 // Edits take the column's width instead of asking for their own.
 void Narrow(QWidget* widget) {
     widget->setMinimumWidth(48);

@@ -55,10 +55,6 @@ constexpr int kChartInsetSide = 2;
 constexpr int kChartInsetTop = 8;
 constexpr int kChartInsetBottom = 2;
 
-// While scaling, the tiles shrink no further than the pane's smallest factors.
-constexpr double kSmallestWidthFactor = 0.12;
-constexpr double kSmallestHeightFactor = 0.3;
-
 // Edges are rounded, not sizes, so neighbouring tiles keep their gaps at every scale.
 QRect ToPixels(const UnitRect& r, const graphs::ScaleFactors& scale) {
     const double fx = kPixelsPerUnitX * scale.width;
@@ -68,10 +64,6 @@ QRect ToPixels(const UnitRect& r, const graphs::ScaleFactors& scale) {
     const int right = static_cast<int>(std::lround((r.x + r.width) * fx));
     const int bottom = static_cast<int>(std::lround((r.y + r.height) * fy));
     return {left, top, right - left, bottom - top};
-}
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
 }
 
 namespace text {
@@ -265,7 +257,7 @@ void DataViewPaneWidget::LayOut() {
         setMinimumSize(DesignedSize());
     } else {
         setMinimumSize(ToPixels({0, 0, graphs::kDesignedWidth, graphs::kDesignedHeight},
-                                {kSmallestWidthFactor, kSmallestHeightFactor})
+                                {graphs::kSmallestWidthFactor, graphs::kSmallestHeightFactor})
                            .size());
     }
 
@@ -382,16 +374,15 @@ void DataViewPaneWidget::ShowResetMenu() {
 }
 
 void DataViewPaneWidget::RunCommand(std::int32_t chartId, graphs::ChartCommand command) {
-    const std::int64_t index = static_cast<std::int64_t>(chartId) - graphs::kFirstChartId;
-    if (pane_ == nullptr || index < 0 || index >= static_cast<std::int64_t>(tiles_.size())) {
+    const std::uint32_t number = graphs::GraphNumberOfChart(chartId);
+    if (pane_ == nullptr || number == 0) {
         return;
     }
     if (graphs::IsPaneCommand(command)) {
         pane_->RunChartCommand(chartId, command);
         return;
     }
-    const auto number = static_cast<std::uint32_t>(index + 1);
-    ChartView* chart = tiles_[static_cast<std::size_t>(index)]->chart;
+    ChartView* chart = tiles_[number - 1]->chart;
     // One dialog of a chart at a time: the others wait until it is closed.
     const auto busy = [this, number](int textId) {
         if (customization_ == nullptr) {
@@ -496,7 +487,7 @@ void DataViewPaneWidget::ImportPlotData(ChartView& chart) {
 }
 
 void DataViewPaneWidget::OpenCustomizationDialog(std::int32_t chartId) {
-    const auto number = static_cast<std::uint32_t>(chartId - graphs::kFirstChartId + 1);
+    const std::uint32_t number = graphs::GraphNumberOfChart(chartId);
     auto* dialog = new ChartCustomizationDialog(chartId, Q(graphs::GraphCaption(number)),
                                                 pane_->CustomisationOf(chartId), this);
     connect(dialog, &ChartCustomizationDialog::Accepted, this,

@@ -16,6 +16,7 @@
 #include "vimo/graphs/graph_codes.h"
 #include "vimo/graphs/graph_settings.h"
 #include "vimo/target/symbol_tree.h"
+#include "vimo/ui/page_widgets.h"
 
 namespace vimo::ui {
 namespace {
@@ -65,10 +66,6 @@ constexpr int kTipFilter = 65247;
 // The page is laid out for 288 x 398 dialog units of 1.5 x 1.625 pixels.
 constexpr int kDesignedWidth = 432;
 constexpr int kDesignedHeight = 647;
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 // Sets an edit's text only when it differs, so the user's cursor stays where it is.
 void ShowText(QLineEdit& edit, const std::string& text) {

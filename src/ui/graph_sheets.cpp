@@ -20,16 +20,6 @@ namespace {
 // The sheets carry this name, so that one is found among the pane's children while it runs.
 const char* const kSheetName = "graphSheet";
 
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-// Graph number 1..4 of a chart identifier, 0 for none.
-std::uint32_t NumberOf(std::int32_t chartId) {
-    const std::int64_t index = static_cast<std::int64_t>(chartId) - graphs::kFirstChartId;
-    return index >= 0 && index < graphs::kGraphCount ? static_cast<std::uint32_t>(index + 1) : 0;
-}
-
 }  // namespace
 
 bool GraphSheetOpen(const QWidget& parent) {
@@ -38,7 +28,7 @@ bool GraphSheetOpen(const QWidget& parent) {
 
 void RunGraphSheet(graphs::DataViewPane& pane, std::int32_t chartId,
                    const GraphSheetContext& context, QWidget* parent) {
-    if (context.messages == nullptr || NumberOf(chartId) == 0) {
+    if (context.messages == nullptr || graphs::GraphNumberOfChart(chartId) == 0) {
         return;
     }
     const target::MemoryLimits limits =
@@ -92,7 +82,7 @@ void RunGraphSheet(graphs::DataViewPane& pane, std::int32_t chartId,
 
 void RunMergeSheet(graphs::DataViewPane& pane, std::int32_t chartId,
                    const GraphSheetContext& context, QWidget* parent) {
-    const std::uint32_t number = NumberOf(chartId);
+    const std::uint32_t number = graphs::GraphNumberOfChart(chartId);
     if (number == 0) {
         return;
     }

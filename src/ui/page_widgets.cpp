@@ -10,6 +10,10 @@ QString Text(int id) {
     return QString::fromStdString(support::LoadText(id));
 }
 
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
 void ShowCombo(QComboBox& combo, const target::PageCombo& model) {
     const QSignalBlocker blocker(combo);
     combo.clear();

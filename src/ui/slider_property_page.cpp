@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "vimo/target/binding_settings.h"
+#include "vimo/ui/page_widgets.h"
 
 namespace vimo::ui {
 namespace {
@@ -25,10 +26,6 @@ constexpr int kTipRunTime = 69040;
 constexpr int kTipNotify = 69041;
 constexpr int kTipLabel = 69042;
 }  // namespace text
-
-QString Q(const std::string& s) {
-    return QString::fromStdString(s);
-}
 
 }  // namespace
 

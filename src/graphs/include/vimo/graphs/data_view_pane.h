@@ -45,6 +45,9 @@ constexpr int kCommandResetDisabledGraphs = 16390;
 // The size the pane's layout was designed for (dialog units), the base of the tile scaling.
 constexpr double kDesignedWidth = 630.0;
 constexpr double kDesignedHeight = 314.0;
+// The smallest tile scaling factors.
+constexpr double kSmallestWidthFactor = 0.12;
+constexpr double kSmallestHeightFactor = 0.3;
 
 // The displayed parts of a graph, as bits of GraphChange::fields.
 namespace shown {
@@ -271,9 +274,9 @@ class DataViewPane {
     // ---- Scaling ----
     // "Scale Graphs (Tiled View)": while on, Resize scales the tiles; off restores 1.0.
     void ApplyScaleGraphs(bool scale);
-    // The pane's new size (dialog units): width / designed (at least 0.12) and height / designed
-    // (at least 0.3), the height factor raised by 0.03 above 1.0 and lowered by 0.03 from 0.75
-    // up to 1.0.
+    // The pane's new size (dialog units): width / designed (at least kSmallestWidthFactor) and
+    // height / designed (at least kSmallestHeightFactor), the height factor raised by 0.03
+    // above 1.0 and lowered by 0.03 from 0.75 up to 1.0.
     void Resize(double width, double height);
     ScaleFactors Scale() const;
 

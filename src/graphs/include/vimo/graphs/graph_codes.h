@@ -68,6 +68,11 @@ constexpr std::uint32_t FractionScaleOf(std::uint32_t dataSize) {
 // The pane's four graphs.
 constexpr std::uint32_t kGraphCount = 4;
 constexpr std::uint32_t kFirstChartId = 10000;  // graph n: 10000 + n - 1
+// The graph number 1..4 of a chart identifier; 0 for another identifier.
+constexpr std::uint32_t GraphNumberOfChart(std::int64_t chartId) {
+    const std::int64_t index = chartId - kFirstChartId;
+    return index >= 0 && index < kGraphCount ? static_cast<std::uint32_t>(index + 1) : 0;
+}
 constexpr std::uint32_t kFirstFrameId = 366;
 constexpr std::uint32_t kFirstEnableBoxId = 370;
 constexpr std::uint32_t kFirstCaptionTextId = 2158;  // "Graph 1" .. "Graph 4"

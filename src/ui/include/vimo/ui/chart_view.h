@@ -18,6 +18,7 @@ class QCPLayoutGrid;
 class QCPTextElement;
 class QCPMarginGroup;
 class QCPAxisRect;
+class QCPGraphData;
 class QMenu;
 class QPrinter;
 
@@ -130,7 +131,12 @@ class ChartView : public QWidget {
     void ApplyWindow();
     void QueueReplot();
     void MouseMoved(QPoint position);
+    QCPAxisRect* Rect(int row) const;
     QCPAxisRect* RectOf(int subset) const;
+    // Subset number subset, or null.
+    const Subset* SubsetAt(int subset) const;
+    // The keys or the values of subset's points, in X order.
+    std::vector<double> Points(int subset, double QCPGraphData::*part) const;
     int RectCount() const;
     // The lowest X position the data hold (the first index, or the oldest streamed sample).
     double LowKey() const;

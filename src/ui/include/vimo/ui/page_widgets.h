@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include <map>
+#include <string>
 
 #include "vimo/target/property_page.h"
 #include "vimo/target/symbol_tree.h"
@@ -13,6 +14,8 @@ namespace vimo::ui {
 
 // A string-table text as a QString.
 QString Text(int id);
+// UTF-8 text as a QString.
+QString Q(const std::string& s);
 
 // Shows a page combo's entries, selection and enable state (without signalling the change).
 void ShowCombo(QComboBox& combo, const target::PageCombo& model);
