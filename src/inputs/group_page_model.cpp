@@ -1,7 +1,7 @@
 #include "vimo/inputs/group_page_model.h"
 
+#include "vimo/inputs/input_ids.h"
 #include "vimo/inputs/input_page_texts.h"
-#include "vimo/inputs/input_pane.h"
 #include "vimo/inputs/input_texts.h"
 #include "vimo/support/strings.h"
 
@@ -21,12 +21,8 @@ std::string GroupPageModel::PageTitle() {
 }
 
 std::string GroupPageModel::BoxCaption() const {
-    for (std::uint32_t number = 1; number <= kGroupCount; ++number) {
-        if (UserInputGroup::Defaults(number).boxId == group_.boxId) {
-            return support::LoadText(kTextUserDefinedGroup1 + static_cast<int>(number) - 1);
-        }
-    }
-    return {};
+    const int id = GroupNameTextIdOf(GroupOfBoxId(group_.boxId));
+    return id == 0 ? std::string() : support::LoadText(id);
 }
 
 target::PageApplyResult GroupPageModel::Apply() {

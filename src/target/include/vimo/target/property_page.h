@@ -62,6 +62,8 @@ enum class PageOutcome {
 struct PageApplyResult {
     PageOutcome outcome = PageOutcome::kAccepted;
     PageField focus = PageField::kNone;
+
+    friend bool operator==(const PageApplyResult&, const PageApplyResult&) = default;
 };
 
 // Where the focus goes after Tab or Enter in the address edit.
