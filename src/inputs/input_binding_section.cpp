@@ -44,8 +44,16 @@ InputBindingSection::InputBindingSection(UserInputConfig& config, target::PageSy
         symbolTree_.Refresh(TreeKindOf(config_.source), config_.symbolName, config_.binding);
         symbolTree_.ShowStored(config_.symbolName, config_.binding);
         if (!config_.symbolName.empty()) {
-            symbolSize_ = SizeCodeOf(config_.binding);
-            symbolSigned_ = (config_.binding.flags & target::kBindingSigned) != 0;
+            // The sign comes from a look-up of its own: a binding's assignment keeps its own
+            // flags. Without one the stored size and signedness stand.
+            target::VariableBinding probe = config_.binding;
+            if (symbols_ != nullptr && symbols_->Resolve(config_.symbolName, probe)) {
+                symbolSize_ = SizeCodeOf(probe);
+                symbolSigned_ = (probe.flags & target::kBindingSigned) != 0;
+            } else {
+                symbolSize_ = SizeCodeOf(config_.binding);
+                symbolSigned_ = config_.dataRange == input_code::kSigned;
+            }
         }
         if (SymbolBound()) {
             SnapToSymbol();
@@ -128,7 +136,7 @@ SymbolChoice InputBindingSection::SelectSymbol(const target::SymbolTreeItem* ite
     config_.symbolName = symbolTree_.Choose(*item, config_.binding);
     target::SelectByName(Tree(), config_.symbolName);
     symbolSize_ = size;
-    symbolSigned_ = (config_.binding.flags & target::kBindingSigned) != 0;
+    symbolSigned_ = (probe.flags & target::kBindingSigned) != 0;
     SnapToSymbol();
     config_.changed = 1;
     return SymbolChoice::kBound;
@@ -163,6 +171,28 @@ void InputBindingSection::SetAddressText(const std::string& text) {
 void InputBindingSection::SetAllowRefresh(bool on) {
     config_.allowRefresh = on ? 1 : 0;
     config_.changed = 1;
+}
+
+void InputBindingSection::ReloadSymbols() {
+    if (!SymbolMode()) {
+        return;
+    }
+    FillTree();
+    if (symbols_ == nullptr || config_.symbolName.empty()) {
+        return;
+    }
+    target::VariableBinding probe = config_.binding;
+    if (!symbols_->Resolve(config_.symbolName, probe)) {
+        return;
+    }
+    const std::optional<std::uint32_t> size = SizeCodeOf(probe);
+    if (!size) {
+        return;
+    }
+    symbolTree_.Refresh(TreeKindOf(config_.source), config_.symbolName, config_.binding);
+    symbolSize_ = size;
+    symbolSigned_ = (probe.flags & target::kBindingSigned) != 0;
+    SnapToSymbol();
 }
 
 std::optional<std::uint32_t> InputBindingSection::SelectedSize() const {

@@ -1,6 +1,7 @@
 #include "vimo/inputs/input_page_model.h"
 
 #include "vimo/inputs/input_page_texts.h"
+#include "vimo/inputs/input_pane.h"
 #include "vimo/inputs/input_texts.h"
 #include "vimo/support/strings.h"
 
@@ -194,6 +195,16 @@ void InputPageModel::SelectSymbol(const target::SymbolTreeItem* item) {
         case SymbolChoice::kIgnored:
             break;
     }
+}
+
+void InputPageModel::OnPaneMessage(std::uint32_t message) {
+    if (message != kPaneSymbolsChanged && message != kPaneSymbolsReloaded) {
+        return;
+    }
+    const std::uint32_t size = config_.dataSize;
+    const std::uint32_t range = config_.dataRange;
+    binding_.ReloadSymbols();
+    AfterBindingChange(size, range);
 }
 
 void InputPageModel::ChooseDataSize(std::uint32_t code) {

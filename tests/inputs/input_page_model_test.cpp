@@ -8,6 +8,7 @@
 
 #include "input_page_fixture.h"
 #include "vimo/inputs/input_page_texts.h"
+#include "vimo/inputs/input_pane.h"
 #include "vimo/inputs/input_texts.h"
 #include "vimo/support/strings.h"
 
@@ -358,6 +359,37 @@ TEST_F(InputPage, ASymbolSourceWithoutASymbolIsIncomplete) {
     EXPECT_EQ(Shown(), std::vector{kIncomplete});
     EXPECT_EQ(page->Config().address, kNoAddress);
     EXPECT_EQ(page->Config().configured, 0u);
+}
+
+TEST_F(InputPage, AStoredSymbolGivesItsSignednessWhenThePageOpens) {
+    UserInputConfig c = SymbolInput();
+    c.symbolName = "level";  // a signed byte, stored as unsigned 16 bits
+    c.dataRange = input_code::kUnsigned;
+    Open(c);
+    EXPECT_EQ(page->Binding().SizeCombo().SelectedCode(), input_code::kBits8);
+    EXPECT_EQ(page->Binding().RangeCombo().SelectedCode(), input_code::kSigned);
+    EXPECT_FALSE(page->Binding().RangeCombo().enabled);
+    EXPECT_TRUE(page->FormatCombo().Has(input_code::kFractional));
+}
+
+TEST_F(InputPage, ANewProgramRebindsTheSymbolAndTheListsFollowIt) {
+    UserInputConfig c = SymbolInput();
+    c.symbolName = "count";
+    Open(c);
+    EXPECT_EQ(page->Binding().SelectedAddress(), "0x200");
+    symbols.Add("count", 0x210, 4, true);
+    symbols.Add("stamp", 0x400, 8, false);
+    page->OnPaneMessage(kPaneRepaint);
+    EXPECT_EQ(page->Binding().SelectedAddress(), "0x200");
+
+    page->OnPaneMessage(kPaneSymbolsReloaded);
+    EXPECT_EQ(page->Binding().SelectedAddress(), "0x210");
+    EXPECT_EQ(page->Binding().SizeCombo().SelectedCode(), input_code::kBits32);
+    EXPECT_EQ(page->Binding().RangeCombo().SelectedCode(), input_code::kSigned);
+    EXPECT_TRUE(page->FormatCombo().Has(input_code::kFractional));
+    ASSERT_EQ(page->Apply().outcome, PageOutcome::kAccepted);
+    EXPECT_EQ(page->Config().address, 0x210u);
+    EXPECT_EQ(page->Config().dataSize, input_code::kBits32);
 }
 
 TEST_F(InputPage, DataTakesTheTypedAddressAndDropsTheSymbol) {

@@ -41,6 +41,11 @@ class InputBindingSection {
     void ChooseDataRange(std::uint32_t code);
     void SetAddressText(const std::string& text);
     void SetAllowRefresh(bool on);
+    // The program was loaded again: a symbol source's tree filled from the program now loaded
+    // and the stored symbol resolved again, its address shown and its size and signedness
+    // followed. A name the program lacks, or one now of a size no code covers, keeps the
+    // binding as it was (the pane's symbol check disables such an input).
+    void ReloadSymbols();
 
     // ---- what OK reads and stores ----
     // The size code chosen: the list's item, or kBits24 for a bound 3-byte symbol (which no item

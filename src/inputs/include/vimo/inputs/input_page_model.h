@@ -72,6 +72,10 @@ class InputPageModel {
     // configured and is what the pane applies; kClosed: the sheet closes with the input
     // unconfigured.
     target::PageApplyResult Apply();
+    // The pane's notices that the program's symbols changed (kPaneSymbolsChanged,
+    // kPaneSymbolsReloaded): the binding section reads the program now loaded and the lists
+    // follow a symbol whose size or signedness changed. Others are ignored.
+    void OnPaneMessage(std::uint32_t message);
 
     // ---- state shown ----
     const UserInputConfig& Config() const { return config_; }
