@@ -19,10 +19,10 @@
 
 namespace vimo::inputs::testing {
 
-// A link over a fake monitor whose memory mirrors the simulator's data addresses.
+// A link over a fake monitor with memory at the simulator's data addresses.
 class TestLink final : public remote::PaneRemoteLink {
   public:
-    fakes::FakeMonitor monitor{0x800, 0x800};
+    fakes::FakeMonitor monitor{0, 0x10000};
     bool enabled = true;
     int ensureCalls = 0;
 

@@ -248,6 +248,7 @@ TEST(InputPaneOnTheSimulator, TheRemoteWriteAndReadGoThroughTheMonitorUnderItsLo
 // input; the thread sanitizer checks the lock.
 TEST(InputPaneOnTheSimulator, ARealtimeApplyOnASecondThreadShowsTheValue) {
     SimInputPane f;
+    f.pane->ResetAll();  // inputs that keep their caption: shown in full, configured or not
     f.Configure(1, 1, {.symbol = "setpoint", .value = 1});
     f.Configure(1, 2, {.symbol = "disturbance", .value = 2});
     f.Configure(1, 3, {.symbol = "wave_out"});
