@@ -159,7 +159,9 @@ void InputPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
         if (pending.caller == Caller::kWorker) {
             // One posted question per input until it has run.
             for (const auto& check : pending.incomplete) {
-                if (std::find(posted_.begin(), posted_.end(), check.second) == posted_.end()) {
+                if (std::find(posted_.begin(), posted_.end(), check.second) == posted_.end() &&
+                    std::find(declined_.begin(), declined_.end(), check.second) ==
+                        declined_.end()) {
                     posted_.push_back(check.second);
                     toPost.push_back(check);
                 }
@@ -465,7 +467,7 @@ void InputPane::SetConfigurationAllowed(bool allowed) {
 
 int InputPane::CheckIncomplete(std::uint32_t boxId, bool withCancel, std::uint32_t inputId) {
     struct Question {
-        std::uint32_t group, position;
+        std::uint32_t group, position, inputId;
         std::string text;
     };
     std::vector<Question> questions;
@@ -485,7 +487,7 @@ int InputPane::CheckIncomplete(std::uint32_t boxId, bool withCancel, std::uint32
                     support::LoadText(kTextInput1 + static_cast<int>(input.position) - 1);
                 const std::string name =
                     group.record.name.empty() ? caption : group.record.name + " - " + caption;
-                questions.push_back({input.group, input.position,
+                questions.push_back({input.group, input.position, c.inputId,
                                      name + "\n\n" + support::LoadText(kTextResetIncomplete)});
             }
         }
@@ -497,6 +499,13 @@ int InputPane::CheckIncomplete(std::uint32_t boxId, bool withCancel, std::uint32
                 ? support::kNotShown
                 : context_.messages->Show(q.text, support::LoadText(kTextDynamicDataInput),
                                           withCancel ? support::MB_YESNOCANCEL : support::MB_YESNO);
+        {
+            const std::lock_guard guard(mutex_);
+            std::erase(declined_, q.inputId);
+            if (answer != support::IDYES) {
+                declined_.push_back(q.inputId);
+            }
+        }
         if (answer == support::IDYES) {
             Operate(Caller::kUi, [&](Pending& pending) {
                 if (Input* input = Find(q.group, q.position)) {

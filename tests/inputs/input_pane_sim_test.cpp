@@ -275,6 +275,27 @@ TEST(InputPaneOnTheSimulator, ARealtimeApplyOnASecondThreadShowsTheValue) {
     EXPECT_FALSE(f.pane->View(1, 4).checked);  // reset
 }
 
+// After the user declined to reset an incomplete input, the real-time updates that show its
+// group again do not ask once more at every update.
+TEST(InputPaneOnTheSimulator, ADeclinedQuestionIsNotAskedAgainByTheNextRealtimeUpdates) {
+    SimInputPane f;
+    f.pane->ResetAll();
+    f.Configure(1, 1, {.symbol = "setpoint", .value = 1});
+    f.pane->EnableCheckClicked(1, 4, true);
+    ASSERT_EQ(f.pane->WriteInputs(0), 1);
+    f.messages.QueueAnswer(support::IDNO);
+    for (int update = 0; update < 3; ++update) {
+        const auto items = f.pane->CollectRealtimeAddresses();
+        ASSERT_EQ(items.size(), 1u);
+        const host::RealtimeBlock blocks[] = {
+            {items[0].address, {static_cast<std::uint8_t>(update), 0x00}}};
+        EXPECT_EQ(f.pane->ApplyRealtimeValues(-1, blocks), 1);
+        f.RunPosted();
+    }
+    EXPECT_EQ(f.messages.Messages().size(), 1u);
+    EXPECT_TRUE(f.pane->View(1, 4).checked);
+}
+
 // Cancel (or a question nobody saw) leaves the file untouched.
 TEST(InputPaneOnTheSimulator, CancelOnTheIncompleteQuestionAbandonsTheSave) {
     const fakes::TestFolder folder;

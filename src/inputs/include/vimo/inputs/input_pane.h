@@ -316,12 +316,15 @@ class InputPane {
     // Lives as long as the pane: a posted task that finds it gone does nothing.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
-    // Guards groups_, configurationAllowed_, posted_ and collector_.
+    // Guards groups_, configurationAllowed_, posted_, declined_ and collector_.
     mutable std::mutex mutex_;
     std::array<Group, kGroupCount> groups_;
     bool configurationAllowed_ = true;
     // Inputs (by id) whose #1013 question a worker posted and that has not run yet.
     std::vector<std::uint32_t> posted_;
+    // Inputs whose incomplete-settings question the user last declined: a worker's refresh does
+    // not ask again (it would ask at every real-time update); the user's own actions still do.
+    std::vector<std::uint32_t> declined_;
     target::MemoryBatchCollector collector_;
 };
 
