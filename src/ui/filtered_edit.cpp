@@ -21,6 +21,12 @@ bool IsAllowedChar(FilterMode mode, QChar c) {
             return digit || u == u'.' || u == u'-';
         case FilterMode::kEnumList:
             return false;
+        case FilterMode::kDigits:
+            return digit;
+        case FilterMode::kDigitsPoint:
+            return digit || u == u'.';
+        case FilterMode::kAny:
+            return true;
     }
     return false;
 }
