@@ -97,6 +97,13 @@ void FilteredEdit::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // Typed characters are judged here too: Qt lets every change through while the text is one
+    // the program set with foreign characters in it, which the validator would refuse.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint() && !IsAllowedText(mode_, typed)) {
+        event->accept();
+        return;
+    }
     QLineEdit::keyPressEvent(event);
 }
 

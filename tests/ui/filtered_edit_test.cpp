@@ -46,6 +46,15 @@ TEST(FilteredEdit, BackspaceAlwaysWorksAndProgramTextsAreNotFiltered) {
     EXPECT_EQ(edit.text(), "1");
 }
 
+TEST(FilteredEdit, AProgramTextWithForeignCharactersStillTakesOnlyTheModesCharacters) {
+    FilteredEdit edit(1);
+    edit.SetFilterMode(FilterMode::kHex);
+    edit.setText("300*");
+    edit.end(false);
+    QTest::keyClicks(&edit, "z1.");
+    EXPECT_EQ(edit.text(), "300*1");
+}
+
 TEST(FilteredEdit, PasteOfForeignCharactersIsRefused) {
     FilteredEdit edit(1);
     edit.SetFilterMode(FilterMode::kDecimal);
