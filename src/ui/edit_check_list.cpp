@@ -110,16 +110,6 @@ class EditCheckList::Editor final : public FilteredEdit {
     Editor(EditCheckList& owner, QWidget* parent) : FilteredEdit(0, parent), owner_(owner) {}
 
   protected:
-    bool event(QEvent* event) override {
-        // Escape ends the edit, not the dialog around the list.
-        if (event->type() == QEvent::ShortcutOverride &&
-            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-            event->accept();
-            return true;
-        }
-        return FilteredEdit::event(event);
-    }
-
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             owner_.CloseEditor(false);
@@ -201,7 +191,6 @@ int EditCheckList::InsertRow(int at, const QStringList& texts, bool hasCheck, bo
         item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
     }
     tree_->insertTopLevelItem(row, item);
-    CheckEditorCell();
     return row;
 }
 
@@ -270,12 +259,10 @@ bool EditCheckList::IsRowSelected(int row) const {
 void EditCheckList::RemoveRow(int row) {
     if (RowAt(row) != nullptr) {
         delete tree_->takeTopLevelItem(row);
-        CheckEditorCell();
     }
 }
 
 void EditCheckList::Clear() {
-    CloseEditor(false);
     tree_->clear();
 }
 

@@ -187,8 +187,10 @@ TEST(EditCheckList, ARowWithoutABoxIsNeverTickedNorTakesASelectedRowsState) {
     EXPECT_EQ(rig.SelectedRows(), (std::vector<int>{1, disabled}));
     EXPECT_EQ(rig.Checks(), "1010-");
 
+    QSignalSpy changed(rig.list, &EditCheckList::ItemCheckChanged);
     rig.ClickBox(1);
     EXPECT_EQ(rig.Checks(), "1110-");
+    EXPECT_EQ(changed.count(), 1);
 }
 
 struct DeleteCase {

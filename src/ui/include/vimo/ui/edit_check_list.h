@@ -141,8 +141,8 @@ class EditCheckList : public QWidget {
     void CloseEditor(bool store);
     void StoreText(const QModelIndex& cell, const QString& text);
     void OnSelectionChanged(const QItemSelection& selected);
-    // At a repaint and after rows were inserted or removed: stores and closes the editor when
-    // its cell moved, closes it when the cell's row is gone.
+    // At a repaint: stores and closes the editor when its cell moved, closes it when the cell's
+    // row is gone.
     void CheckEditorCell();
 
     Tree* tree_;
