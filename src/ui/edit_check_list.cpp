@@ -68,8 +68,6 @@ class EditCheckList::Tree final : public QTreeWidget {
 
   protected:
     void mousePressEvent(QMouseEvent* event) override {
-        // A press anywhere in the list ends the edit of another cell first.
-        owner_.CloseEditor(true);
         if (event->button() == Qt::LeftButton &&
             owner_.OnLeftPress(event->position().toPoint(), event->modifiers())) {
             event->accept();
@@ -78,8 +76,15 @@ class EditCheckList::Tree final : public QTreeWidget {
         QTreeWidget::mousePressEvent(event);
     }
 
-    // A double click on a box is two clicks on it.
-    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+    // A double click's two presses came before it and did all there is to do; Qt's own handling
+    // would take a press the list took as one more.
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) {
+            event->accept();
+            return;
+        }
+        QTreeWidget::mouseDoubleClickEvent(event);
+    }
 
     void keyPressEvent(QKeyEvent* event) override {
         if (owner_.OnKey(event->key(), event->modifiers())) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScrollBar>
@@ -127,6 +128,10 @@ TEST_P(EditCheckListBoxClick, TogglesTheBoxAndWithoutCtrlGivesTheSelectedRowsIts
     EXPECT_EQ(rig.Checks(), c.checks);
     EXPECT_EQ(changed.count(), c.notices);
     EXPECT_EQ(rig.SelectedRows(), c.selected) << "a click on a box leaves the selection";
+    QTest::mouseDClick(rig.list->ListViewport(), Qt::LeftButton,
+                       c.ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                       rig.list->CheckBoxRect(c.clicked).center());
+    EXPECT_EQ(rig.Checks(), c.checks) << "a double click's own event: its presses toggle";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -375,6 +380,10 @@ TEST(EditCheckList, LosingTheFocusStoresTheTextAndClosesTheEditor) {
     QSignalSpy edited(rig.list, &EditCheckList::RowTextEdited);
     rig.Click(1, 2);
     rig.Type("0x7F");
+    // The editor's own context menu takes the focus while it runs: the edit goes on.
+    QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+    QCoreApplication::sendEvent(rig.list->CellEditor(), &toMenu);
+    ASSERT_TRUE(rig.EditsAt(1, 2));
 
     rig.other->setFocus();
 
