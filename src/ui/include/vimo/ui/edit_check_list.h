@@ -62,7 +62,7 @@ class EditCheckList : public QWidget {
     void AddColumn(const QString& title, int widthPx, std::optional<FilterMode> filter);
     int ColumnCount() const;
 
-    // Inserts a row before row at (at RowCount() or beyond: at the end), its texts one per
+    // Inserts a row before row at (below 0: first; RowCount() or beyond: last), its texts one per
     // column from the first (missing ones empty, extra ones dropped), with a check box in the
     // state checked when hasCheck. Returns the new row's number.
     int InsertRow(int at, const QStringList& texts, bool hasCheck, bool checked);
