@@ -21,6 +21,12 @@ bool IsAllowedChar(FilterMode mode, QChar c) {
             return digit || u == u'.' || u == u'-';
         case FilterMode::kEnumList:
             return false;
+        case FilterMode::kDigits:
+            return digit;
+        case FilterMode::kDigitsPoint:
+            return digit || u == u'.';
+        case FilterMode::kAny:
+            return true;
     }
     return false;
 }
@@ -88,6 +94,13 @@ bool FilteredEdit::event(QEvent* event) {
 void FilteredEdit::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         emit KeyReported(fieldId_, event->key());
+        event->accept();
+        return;
+    }
+    // Typed characters are judged here too: Qt lets every change through while the text is one
+    // the program set with foreign characters in it, which the validator would refuse.
+    const QString typed = event->text();
+    if (!typed.isEmpty() && typed.front().isPrint() && !IsAllowedText(mode_, typed)) {
         event->accept();
         return;
     }

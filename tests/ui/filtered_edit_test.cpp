@@ -17,9 +17,14 @@ struct TypingCase {
 
 TEST(FilteredEdit, LetsOnlyTheCharactersOfItsFormatBeTyped) {
     const TypingCase cases[] = {
-        {FilterMode::kDecimal, "-12a.3x", "-123"}, {FilterMode::kHex, "0x7fFg-Z.", "0x7fF-"},
-        {FilterMode::kHex, "XABCDEF", "XABCDEF"},  {FilterMode::kFractional, "-0.5e1", "-0.51"},
+        {FilterMode::kDecimal, "-12a.3x", "-123"},
+        {FilterMode::kHex, "0x7fFg-Z.", "0x7fF-"},
+        {FilterMode::kHex, "XABCDEF", "XABCDEF"},
+        {FilterMode::kFractional, "-0.5e1", "-0.51"},
         {FilterMode::kEnumList, "12ab", ""},
+        {FilterMode::kDigits, "-1x2.3a", "123"},
+        {FilterMode::kDigitsPoint, "-1.5e2", "1.52"},
+        {FilterMode::kAny, "Mode -A.x_9 #%", "Mode -A.x_9 #%"},
     };
     for (const TypingCase& c : cases) {
         FilteredEdit edit(309);
@@ -41,6 +46,15 @@ TEST(FilteredEdit, BackspaceAlwaysWorksAndProgramTextsAreNotFiltered) {
     EXPECT_EQ(edit.text(), "1");
 }
 
+TEST(FilteredEdit, AProgramTextWithForeignCharactersStillTakesOnlyTheModesCharacters) {
+    FilteredEdit edit(1);
+    edit.SetFilterMode(FilterMode::kHex);
+    edit.setText("300*");
+    edit.end(false);
+    QTest::keyClicks(&edit, "z1.");
+    EXPECT_EQ(edit.text(), "300*1");
+}
+
 TEST(FilteredEdit, PasteOfForeignCharactersIsRefused) {
     FilteredEdit edit(1);
     edit.SetFilterMode(FilterMode::kDecimal);
@@ -48,6 +62,9 @@ TEST(FilteredEdit, PasteOfForeignCharactersIsRefused) {
     EXPECT_EQ(edit.text(), "");
     edit.insert("-42");
     EXPECT_EQ(edit.text(), "-42");
+    edit.SetFilterMode(FilterMode::kAny);
+    edit.insert(QString::fromUtf8(" Gr\u00fc\u00dfe"));
+    EXPECT_EQ(edit.text(), QString::fromUtf8("-42 Gr\u00fc\u00dfe"));
 }
 
 TEST(FilteredEdit, ReportsTabAndEnterWithItsIdAndTabMovesTheFocus) {

@@ -4,12 +4,16 @@
 
 namespace vimo::ui {
 
-// Character sets of a filtered edit field, by display format.
+// Character sets of a filtered edit field: the display formats' sets, and those of the check
+// list's columns (digits, digits with ".", any character; hexadecimal is kHex).
 enum class FilterMode {
-    kDecimal,     // digits and "-"
-    kHex,         // digits, "a"-"f", "A"-"F", "x", "X" and "-"
-    kFractional,  // digits, "." and "-"
-    kEnumList,    // no characters at all
+    kDecimal,      // digits and "-"
+    kHex,          // digits, "a"-"f", "A"-"F", "x", "X" and "-"
+    kFractional,   // digits, "." and "-"
+    kEnumList,     // no characters at all
+    kDigits,       // digits only
+    kDigitsPoint,  // digits and "."
+    kAny,          // unrestricted: any character (a name field)
 };
 
 // Whether text consists only of characters the mode lets the user type.
