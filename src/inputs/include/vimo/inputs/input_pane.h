@@ -129,11 +129,12 @@ constexpr int kCommandStepDown = 8;
 
 enum class ResetWhich { All, EnabledOnly, DisabledOnly };
 
-// What the user's commit of a typed text came to (CommitEdit).
+// What the user's commit of a typed text came to (CommitEdit, SpinStep).
 enum class EditCommit {
-    kIgnored,
-    kAccepted,  // written to the target as well
-    kRestore,   // rejected; the user chose to restore: undo the field's last edit
+    kIgnored,   // nothing checked (empty text, Enum List, combo box, unconfigured input)
+    kAccepted,  // taken (and written to the target when asked)
+    kRestore,   // rejected; the user chose to restore: fieldText holds the last accepted text
+                // again and the error state is gone
     kKeep,      // rejected; the user kept the text (the field stays in its error state)
 };
 
@@ -146,78 +147,185 @@ enum class EditCommit {
 // CollectRealtimeAddresses and ApplyRealtimeValues (the real-time worker) and AutomatedStep (the
 // automation worker). One lock (mutex_) guards all group and input state; it is held for the
 // whole of an operation (host transfers included) but never while a message box is shown, the
-// observer is called, a callback runs or the panel file is read or written. No question is asked
-// from a worker. Nothing throws.
+// observer is called, a callback runs or the panel file is read or written. No message or
+// question is shown from a worker: what a worker's operation would show goes through the
+// context's post (and is dropped without one). Nothing throws.
+//
+// Eligible inputs: every operation that touches the target or is driven by automation takes
+// only inputs that are both enabled and configured.
 class InputPane {
   public:
     explicit InputPane(InputPaneContext context);
     InputPane(const InputPane&) = delete;
     InputPane& operator=(const InputPane&) = delete;
 
-    // ---- Batches (controlId 0: every enabled, configured input) ----
+    // ---- Batches (controlId 0: every eligible input) ----
+    // Over the host debugger: CheckSymbolChanges first, then each eligible input's binding (a
+    // float or double variable takes the integer converted to its type); the written ranges
+    // are handed to the host's views. The number written; -1 without the host's device or data
+    // memory (nothing touched).
     int WriteInputs(std::uint32_t controlId);
+    // Over the remote monitor, one request under the monitor's lock per input: 0 when the link
+    // is missing, "Enable Communication" is off, or the monitor does not answer after one
+    // connection attempt; -1 without the host's device or data memory. The number handled.
     int WriteInputsRemote(std::uint32_t controlId);
-    // -1 without host access.
+    // Reads every eligible input that allows refresh and shows what was read (sign-extended from
+    // 32 bits; a float or double variable converted to the integer): the number read, -1
+    // without host access.
     int ReadInputs();
+    // The same over the remote monitor; 0 as for WriteInputsRemote.
     int ReadInputsRemote();
+    // Looks the symbols of the eligible inputs (or the one with controlId) up again by name: a
+    // symbol that moved with the same size and type is followed (value kept, `changed` set); one
+    // whose size or type changed, or that is gone, unticks its input, with #1011 and #1012 each
+    // shown once per check. The number of inputs still valid.
     int CheckSymbolChanges(std::uint32_t controlId);
     // The #1013 question for each enabled, unconfigured input of the group with that box id
-    // (inputId: one input, or kAllOfGroup); the last answer (IDNO when nothing was asked).
+    // (inputId: one input's id, or kAllOfGroup). Yes resets the input. Asking stops at Cancel
+    // (withCancel), and at a question that was not shown (kNotShown) then. The last answer
+    // (IDNO when nothing was asked).
     int CheckIncomplete(std::uint32_t boxId, bool withCancel, std::uint32_t inputId);
 
     // ---- Commands ----
+    // Reset every input (or those whose enable state is `enabled`) to its defaults and show the
+    // groups again: the number reset.
     int ResetAll();
     int ResetEnabled(bool enabled);
     void Reset(ResetWhich which);
+    // Appends the eligible inputs, group by group, while list has fewer than 32.
     void ListConfiguredInputs(std::vector<ConfiguredInput>& list) const;
+    // kCommandStepUp / kCommandStepDown on the eligible input with that controlId: a combo box
+    // selects the previous / next item (not beyond the ends), an edit field steps by its
+    // increment; the value is written at once. 1 when such an input exists, else 0.
     int AutomatedStep(std::uint32_t controlId, int command);
     bool IsModified() const;
 
     // ---- Panel files ----
+    // The #1013 questions of every group (with Cancel), then the section (0xDD). False when the
+    // user cancelled (or a question was not shown) or the section was refused; on success the
+    // modified marks are cleared.
     bool SaveInputs(config::ConfigFile& file, const std::string& path);
+    // Resets every input, loads the section (records of 1764 bytes too), rebuilds the bindings,
+    // shows every group and writes the eligible inputs (over the link as well when
+    // communication is enabled). False when the file was refused.
     bool LoadInputs(config::ConfigFile& file, const std::string& path);
 
     // ---- Real time (any thread) ----
+    // One block (translated address, size in bytes) per eligible input that allows refresh,
+    // group by group. Addresses are translated as the last host batch found them (the worker
+    // never calls the host).
     std::vector<host::MemoryItem> CollectRealtimeAddresses();
+    // Applies the blocks to the eligible inputs (controlId -1: all) whose translated address
+    // equals a block's, as a read does, and shows their groups again: the number updated. An
+    // input the user changed since the last CollectRealtimeAddresses is passed over, since the
+    // block holds what the program had before.
     int ApplyRealtimeValues(std::int32_t controlId, std::span<const host::RealtimeBlock> blocks);
 
     // ---- Messages and user actions (user-interface thread) ----
+    // kPaneRepaint, kPaneSymbolsChanged, kPaneSymbolsReloaded; others are ignored.
     void OnPaneMessage(std::uint32_t message);
     void EnableCheckClicked(std::uint32_t group, std::uint32_t position, bool checked);
-    // Focus lost, Enter or Tab: commits the field's text (and on Enter/Tab or a spin step writes
-    // the input when accepted).
+    // Focus lost (write false), Enter or Tab (write true): commits the field's text; accepted
+    // with write, the group is refreshed and the input written (over the link too when
+    // communication is enabled). A rejected text asks #2218 (once, until the field leaves its
+    // error state); an unshown question counts as No.
     EditCommit CommitEdit(std::uint32_t group, std::uint32_t position, const std::string& text,
                           bool write);
-    // A spin click of delta steps from the field's current text.
+    // A spin click of delta steps (each the input's increment; an Enum List moves one enabled
+    // entry per step's direction) from the field's current text, committed and written as Enter.
     EditCommit SpinStep(std::uint32_t group, std::uint32_t position, const std::string& text,
                         int delta);
+    // A new combo-box selection: its item's data becomes the value, which is written.
     void ComboSelected(std::uint32_t group, std::uint32_t position, int index);
     // A right click: over group 1..7 (position 1..5 over an input, 0 elsewhere in the group), or
     // outside every group (group 0): the reset menu.
     void RightClick(std::uint32_t group, std::uint32_t position);
+    // While clear, right clicks over a group open no property sheet.
     void SetConfigurationAllowed(bool allowed);
-    // The run cycle's keyboard hook: while removed (the target runs), typing into the fields is
-    // refused.
-    void SetTypingAllowed(bool allowed);
-    bool TypingAllowed() const;
 
     // ---- Property sheets ----
     UserInputGroup GroupCopy(std::uint32_t group) const;
     // Working copies of the group's enabled inputs.
     std::vector<UserInputConfig> SheetCopies(std::uint32_t group) const;
-    // After OK: stores the group's name and the copies (matched by inputId) and shows the group.
+    // After OK: stores the group's name and the copies (matched by inputId within the group),
+    // marks them changed and shows the group.
     void ApplySheet(const UserInputGroup& group, const std::vector<UserInputConfig>& copies);
 
-    // ---- What the widgets show (copies, taken under the lock) ----
+    // ---- What the widgets show (copies, taken under the lock; group and position clamped) ----
     InputView View(std::uint32_t group, std::uint32_t position) const;
     std::string GroupName(std::uint32_t group) const;
 
+    // The link through which the observer of the context is told; never null.
     std::shared_ptr<InputPaneObserverLink> ObserverLink() const { return observer_; }
 
   private:
+    struct Input {
+        std::uint32_t group = 0;
+        std::uint32_t position = 0;
+        InputView view;  // view.config is the input's configuration
+        // The address as the last host batch translated it.
+        std::uint32_t translated = 0;
+        // Changed by the user since the last CollectRealtimeAddresses.
+        bool changedSinceListed = false;
+    };
+    struct Group {
+        UserInputGroup record;
+        std::array<Input, kInputsPerGroup> inputs;
+    };
+    struct Pending;
+    struct Snapshot;
+    class Staging;
+
+    // Whoever runs an operation: the user-interface thread or a worker, which shows nothing.
+    enum class Caller { kUi, kWorker };
+
+    Input* Find(std::uint32_t group, std::uint32_t position);
+    const Input* Find(std::uint32_t group, std::uint32_t position) const;
+    Input* FindByControl(std::uint32_t controlId);
+    Snapshot Take() const;
+    // Tells the observer what changed since before and unlocks lock (taken on mutex_), then
+    // shows the messages, asks the questions and runs the callbacks of pending (a worker's go
+    // through the context's post).
+    void Flush(std::unique_lock<std::mutex>& lock, Pending& pending, const Snapshot& before);
+    // Runs operation(Pending&) under the lock, then Flush. Returns what operation returns.
+    template <typename Operation>
+    auto Operate(Caller caller, Operation operation);
+
+    // ShowGroup and the refresh of its edit fields: one input (position 1..5) or all (0).
+    void ShowGroup(Group& group, std::uint32_t position, Pending& pending);
+    void ShowInput(Input& input, Pending& pending);
+    void RefreshInput(Input& input);
+    void ResetOne(Input& input);
+    void RebuildBinding(UserInputConfig& config);
+    bool RemoteEnabled() const;
+
+    int WriteHostLocked(std::uint32_t controlId, Pending& pending);
+    int WriteRemoteLocked(std::uint32_t controlId, Pending& pending);
+    int ReadLocked(bool remote, Pending& pending);
+    int CheckSymbolsLocked(std::uint32_t controlId, Pending& pending);
+    // A value read from the variable (raw bytes as the binding holds them) taken as Algorithms
+    // of a read: the input's value, its combo selection or text, shown again.
+    void TakeReadValue(Input& input, std::uint64_t raw, Pending& pending);
+    // The host and link writes of one input after a user's change.
+    void WriteOne(std::uint32_t controlId, Pending& pending);
+    // CommitText and its aftermath under the lock; whether the #2218 question must be asked.
+    EditCommit CommitLocked(Input& input, const std::string& text, bool write, Pending& pending,
+                            bool& ask);
+    EditCommit AskRestore(std::uint32_t group, std::uint32_t position);
+    int ResetWhere(ResetWhich which);
+
     InputPaneContext context_;
     std::shared_ptr<InputPaneObserverLink> observer_;
+    // Lives as long as the pane: a posted task that finds it gone does nothing.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+    // Guards groups_, configurationAllowed_, posted_ and collector_.
     mutable std::mutex mutex_;
+    std::array<Group, kGroupCount> groups_;
+    bool configurationAllowed_ = true;
+    // Inputs (by id) whose #1013 question a worker posted and that has not run yet.
+    std::vector<std::uint32_t> posted_;
+    target::MemoryBatchCollector collector_;
 };
 
 }  // namespace vimo::inputs

@@ -1,0 +1,80 @@
+#pragma once
+
+// The pane's private parts shared by its source files (not a public header).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "vimo/inputs/input_pane.h"
+
+namespace vimo::inputs {
+
+// What an operation leaves to do once the lock is released.
+struct InputPane::Pending {
+    Caller caller = Caller::kUi;
+    std::vector<int> messages;  // string ids, shown with OK under "VIMO - Vimolux"
+    // CheckIncomplete(boxId, false, inputId) for inputs ShowGroup found enabled and unconfigured.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> incomplete;
+    bool repaint = false;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> sheet;  // group, position
+    bool resetMenu = false;
+    bool configModified = false;
+
+    void Warn(int textId) {
+        // A batch may check twice (host, then the link): each warning still shows once.
+        for (const int id : messages) {
+            if (id == textId) {
+                return;
+            }
+        }
+        messages.push_back(textId);
+    }
+};
+
+// The displayed state of every group and input, compared before and after an operation.
+struct InputPane::Snapshot {
+    struct Shown {
+        std::string caption, captionToolTip, label;
+        bool checked, fieldEnabled, shownInFull;
+        std::string fieldText;
+        bool readOnly;
+        std::uint32_t filterFormat;
+        std::int64_t spinMinimum, spinMaximum;
+        int spinBase;
+        std::int64_t spinStep, spinPosition;
+        std::vector<SequenceItem> comboItems;
+        int comboSelection;
+        std::string fieldToolTip;
+        bool error;
+    };
+    std::vector<std::string> names;
+    std::vector<Shown> inputs;  // group by group
+};
+
+template <typename Operation>
+auto InputPane::Operate(Caller caller, Operation operation) {
+    Pending pending;
+    pending.caller = caller;
+    std::unique_lock lock(mutex_);
+    const Snapshot before = Take();
+    if constexpr (std::is_void_v<std::invoke_result_t<Operation&, Pending&>>) {
+        operation(pending);
+        Flush(lock, pending, before);
+    } else {
+        const auto result = operation(pending);
+        Flush(lock, pending, before);
+        return result;
+    }
+}
+
+// A value of the input's variable as its binding holds it (elementSize bytes, little-endian) to
+// the input's integer, and back: a float or double variable is converted, any other is the raw
+// integer (sign-extended from 32 bits when read).
+std::uint64_t TargetValueOf(const target::VariableBinding& binding, std::int64_t value);
+std::int64_t InputValueOf(const target::VariableBinding& binding, std::uint64_t raw);
+
+}  // namespace vimo::inputs
