@@ -227,18 +227,10 @@ void InputPaneWidget::ShowInput(std::uint32_t group, std::uint32_t position, std
         field->SetFilterMode(FilterModeOf(view.filterFormat));
         field->setReadOnly(view.readOnly);
         const QString text = Q(view.fieldText);
-        // The same text again keeps the field's undo history for a restore.
+        // The same text again leaves the caret and the undo history alone.
         if (view.shownInFull && text != field->text()) {
-            if (stepping_ == field && IsAllowedText(field->Mode(), text)) {
-                field->selectAll();
-                field->insert(text);
-            } else {
-                field->setText(text);
-            }
+            field->setText(text);
         }
-    }
-    if ((fields & shown::kSpin) != 0) {
-        in.spin->SetStep(view.spinStep);
     }
     if ((fields & shown::kToolTips) != 0) {
         field->setToolTip(ToolTipOr(view.fieldToolTip));
@@ -305,8 +297,6 @@ void InputPaneWidget::FinishCommit(FilteredEdit* field, inputs::EditCommit commi
         case inputs::EditCommit::kIgnored:
             return;
         case inputs::EditCommit::kRestore:
-            field->undo();
-            break;
         case inputs::EditCommit::kKeep:
             break;
     }
@@ -332,12 +322,10 @@ void InputPaneWidget::OnStepped(std::uint32_t group, std::uint32_t position, int
         return;
     }
     FilteredEdit* field = At(group, position).field;
-    stepping_ = field;
     committing_ = true;
     const inputs::EditCommit commit =
         pane_->SpinStep(group, position, field->text().toStdString(), delta);
     committing_ = false;
-    stepping_ = nullptr;
     FinishCommit(field, commit);
 }
 

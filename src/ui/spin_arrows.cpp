@@ -2,9 +2,6 @@
 
 #include <QResizeEvent>
 
-#include <algorithm>
-#include <limits>
-
 namespace vimo::ui {
 namespace {
 
@@ -23,12 +20,8 @@ SpinArrows::SpinArrows(QWidget* parent)
     : QWidget(parent),
       up_(ArrowButton(Qt::UpArrow, this)),
       down_(ArrowButton(Qt::DownArrow, this)) {
-    connect(up_, &QToolButton::clicked, this, [this] { emit Stepped(static_cast<int>(step_)); });
-    connect(down_, &QToolButton::clicked, this, [this] { emit Stepped(-static_cast<int>(step_)); });
-}
-
-void SpinArrows::SetStep(std::int64_t step) {
-    step_ = std::clamp<std::int64_t>(step, 1, std::numeric_limits<int>::max());
+    connect(up_, &QToolButton::clicked, this, [this] { emit Stepped(1); });
+    connect(down_, &QToolButton::clicked, this, [this] { emit Stepped(-1); });
 }
 
 void SpinArrows::resizeEvent(QResizeEvent* event) {

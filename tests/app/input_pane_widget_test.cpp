@@ -189,7 +189,6 @@ TEST(InputPaneWidget, ABoundInputShowsItsSymbolValueAndStep) {
     EXPECT_TRUE(r.pane->Check(1, 2)->toolTip().startsWith("setpoint - Address: 0x"));
     EXPECT_EQ(r.pane->Label(1, 2)->text(), "loop set point");
     EXPECT_EQ(r.pane->Field(1, 2)->toolTip(), "Increment/Decrement Value = 4");
-    EXPECT_EQ(r.pane->Spin(1, 2)->Step(), 4);
     EXPECT_EQ(r.pane->Field(1, 2)->Mode(), ui::FilterMode::kDecimal);
 }
 

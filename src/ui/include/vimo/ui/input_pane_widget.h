@@ -96,7 +96,8 @@ class InputPaneWidget : public QWidget, public inputs::InputPaneObserver {
     void ShowInput(std::uint32_t group, std::uint32_t position, std::uint32_t fields);
     void ShowFrameColour(FilteredEdit* field, bool error);
     // What the pane answered to a commit of the field's text: a rejected text keeps the focus
-    // in the field, and a restore undoes the field's last edit.
+    // in the field (which shows the text the pane says: the rejected one, or after a restore the
+    // last accepted one).
     void FinishCommit(FilteredEdit* field, inputs::EditCommit commit);
     void OnKeyReported(std::uint32_t group, std::uint32_t position, int key);
     void OnStepped(std::uint32_t group, std::uint32_t position, int delta);
@@ -106,9 +107,6 @@ class InputPaneWidget : public QWidget, public inputs::InputPaneObserver {
     // The pane's link to this widget, cut by the destructor.
     std::shared_ptr<inputs::InputPaneObserverLink> link_;
     std::array<Group, inputs::kGroupCount> groups_;
-    // The field a spin step is being committed for: its new text replaces the content as an
-    // edit, so that a restore can undo it.
-    const FilteredEdit* stepping_ = nullptr;
     // A commit is under way: the focus the message it shows takes is no commit of its own.
     bool committing_ = false;
 };
