@@ -168,6 +168,9 @@ void CQUORIXUI::CreatePanes() {
     context.setConfigModified = [] { SetConfigModified(); };
     context.toolSink = std::static_pointer_cast<host::IEventSink>(shared_from_this());
     context.clock = services_.clock;
+    context.post = [poster = poster_](std::function<void()> task) {
+        poster->Post(std::move(task));
+    };
     std::weak_ptr<CQUORIXUI> self = weak_from_this();
     context.runtimeChangeStep = [self](int step) {
         auto tool = self.lock();

@@ -82,6 +82,42 @@ void ControlPaneAdapter::Reset(ResetScope scope) {
     }
 }
 
+inputs::InputPaneContext InputPaneAdapter::PaneContextFor(const PaneContext& context,
+                                                          target::SymbolCatalogue* catalogue,
+                                                          std::shared_ptr<host::IEventSink> sink,
+                                                          inputs::InputPaneObserver* observer) {
+    inputs::InputPaneContext paneContext;
+    paneContext.site = context.site;
+    paneContext.messages = context.messages;
+    paneContext.catalogue = catalogue;
+    paneContext.remote = dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+    paneContext.sink = std::move(sink);
+    paneContext.observer = observer;
+    paneContext.setConfigModified = context.setConfigModified;
+    paneContext.post = context.post;
+    return paneContext;
+}
+
+InputPaneAdapter::InputPaneAdapter(const PaneContext& context, inputs::InputPaneObserver* observer,
+                                   std::shared_ptr<host::IEventSink> sink)
+    : catalogue_(DebuggerOf(context), ProjectOf(context)),
+      sink_(sink ? std::move(sink) : std::make_shared<QuietEventSink>()),
+      pane_(PaneContextFor(context, &catalogue_, sink_, observer)) {}
+
+void InputPaneAdapter::Reset(ResetScope scope) {
+    switch (scope) {
+        case ResetScope::kAll:
+            pane_.Reset(inputs::ResetWhich::All);
+            break;
+        case ResetScope::kEnabledOnly:
+            pane_.Reset(inputs::ResetWhich::EnabledOnly);
+            break;
+        case ResetScope::kDisabledOnly:
+            pane_.Reset(inputs::ResetWhich::DisabledOnly);
+            break;
+    }
+}
+
 graphs::DataViewPaneContext ViewPaneAdapter::PaneContextFor(
     const PaneContext& context, target::SymbolCatalogue* catalogue, graphs::ChartPort* charts,
     graphs::DataViewPaneObserver* observer, std::shared_ptr<host::IEventSink> sink) {
@@ -154,6 +190,11 @@ void ViewPaneAdapter::Reset(ResetScope scope) {
 std::shared_ptr<ControlPaneOperations> StandardPaneFactory::CreateControlPane(
     const PaneContext& context) {
     return std::make_shared<ControlPaneAdapter>(context, observer_);
+}
+
+std::shared_ptr<InputPaneOperations> StandardPaneFactory::CreateInputPane(
+    const PaneContext& context) {
+    return std::make_shared<InputPaneAdapter>(context);
 }
 
 std::shared_ptr<ViewPaneOperations> StandardPaneFactory::CreateViewPane(

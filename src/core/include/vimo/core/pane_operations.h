@@ -148,6 +148,9 @@ struct PaneContext {
     std::weak_ptr<host::IEventSink> toolSink;
     // Paces the panes' worker threads; null: the steady clock.
     std::shared_ptr<support::Clock> clock;
+    // Runs a task on the user-interface thread later (what a worker may not show itself);
+    // callable from any thread, never blocks. Null: such tasks are dropped.
+    std::function<void(std::function<void()>)> post;
 };
 
 // Makes the three panes; a pane that cannot be made is null, and every step skips it.

@@ -7,6 +7,7 @@
 #include "vimo/core/pane_operations.h"
 #include "vimo/graphs/chart_port.h"
 #include "vimo/graphs/data_view_pane.h"
+#include "vimo/inputs/input_pane.h"
 #include "vimo/target/symbol_catalogue.h"
 
 namespace vimo::core {
@@ -61,6 +62,58 @@ class ControlPaneAdapter : public ControlPaneOperations {
     controls::CataloguePaneSymbols symbols_;
     std::shared_ptr<host::IEventSink> sink_;
     controls::ControlPane pane_;
+};
+
+// The "Dynamic Data Input" pane model as the plug-in object uses it, with the symbol catalogue
+// it looks its variables up in and the context's remote link when that is also a
+// remote::PaneRemoteLink. Thread affinity as the pane's (its real-time operations run on the
+// worker).
+class InputPaneAdapter : public InputPaneOperations {
+  public:
+    // observer (may be null) is the pane's: it outlives the pane or cuts Pane().ObserverLink()
+    // before it dies; sink receives the events of the items handed to the host (null: a sink
+    // that passes over them).
+    explicit InputPaneAdapter(const PaneContext& context,
+                              inputs::InputPaneObserver* observer = nullptr,
+                              std::shared_ptr<host::IEventSink> sink = nullptr);
+
+    inputs::InputPane& Pane() { return pane_; }
+    target::SymbolCatalogue& Catalogue() { return catalogue_; }
+
+    // 0x34FC repaints; 0x34FD and 0x34FF check the symbols (the pane's 13564, 13565, 13567).
+    void OnPaneMessage(std::uint32_t message) override { pane_.OnPaneMessage(message); }
+    void Reset(ResetScope scope) override;
+    bool IsModified() override { return pane_.IsModified(); }
+    bool SavePane(config::ConfigFile& file, const std::string& path) override {
+        return pane_.SaveInputs(file, path);
+    }
+    bool LoadPane(config::ConfigFile& file, const std::string& path) override {
+        return pane_.LoadInputs(file, path);
+    }
+    std::vector<host::MemoryItem> RealtimeReadList() override {
+        return pane_.CollectRealtimeAddresses();
+    }
+
+    int WriteInputsHost() override { return pane_.WriteInputs(0); }
+    int ReadInputsHost() override { return pane_.ReadInputs(); }
+    int WriteInputsRemote() override { return pane_.WriteInputsRemote(0); }
+    int ReadInputsRemote() override { return pane_.ReadInputsRemote(); }
+    // The entry fields report Tab and Enter themselves: there is no hook to take off.
+    void RemoveKeyboardHook() override {}
+    void InstallKeyboardHook() override {}
+    void ApplyRealtimeBlocks(std::span<const host::RealtimeBlock> blocks) override {
+        pane_.ApplyRealtimeValues(-1, blocks);
+    }
+
+  private:
+    static inputs::InputPaneContext PaneContextFor(const PaneContext& context,
+                                                   target::SymbolCatalogue* catalogue,
+                                                   std::shared_ptr<host::IEventSink> sink,
+                                                   inputs::InputPaneObserver* observer);
+
+    target::SymbolCatalogue catalogue_;
+    std::shared_ptr<host::IEventSink> sink_;
+    inputs::InputPane pane_;
 };
 
 // The "Dynamic Data View" pane model as the plug-in object uses it, with the symbol catalogue
@@ -132,8 +185,7 @@ class ViewPaneAdapter : public ViewPaneOperations {
     graphs::DataViewPane pane_;
 };
 
-// The panes this program has: the control pane and the view pane. The input pane is not built
-// yet, so the factory makes none (every step of the plug-in object passes over a missing pane).
+// The panes of a program without a screen: the control, input and view panes' models.
 class StandardPaneFactory final : public PaneFactory {
   public:
     // observer (may be null) is handed to every control pane made; it must outlive the panes (it
@@ -144,9 +196,7 @@ class StandardPaneFactory final : public PaneFactory {
         : observer_(observer), charts_(charts) {}
 
     std::shared_ptr<ControlPaneOperations> CreateControlPane(const PaneContext& context) override;
-    std::shared_ptr<InputPaneOperations> CreateInputPane(const PaneContext&) override {
-        return nullptr;
-    }
+    std::shared_ptr<InputPaneOperations> CreateInputPane(const PaneContext& context) override;
     std::shared_ptr<ViewPaneOperations> CreateViewPane(const PaneContext& context) override;
 
   private:
