@@ -14,6 +14,7 @@
 #include "vimo/host/host_site.h"
 #include "vimo/host/memory_item_list.h"
 #include "vimo/host/realtime_memory.h"
+#include "vimo/inputs/input_ids.h"
 #include "vimo/inputs/user_input_config.h"
 #include "vimo/remote/pane_remote_link.h"
 #include "vimo/support/message_service.h"
@@ -22,10 +23,6 @@
 #include "vimo/target/symbol_catalogue.h"
 
 namespace vimo::inputs {
-
-constexpr std::uint32_t kGroupCount = 7;
-constexpr std::uint32_t kInputsPerGroup = 5;
-constexpr std::uint32_t kComboGroup = 7;
 
 // Messages the pane answers.
 constexpr std::uint32_t kPaneRepaint = 13564;
