@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "vimo/controls/control_texts.h"
+#include "vimo/inputs/input_ids.h"
 #include "vimo/inputs/input_texts.h"
 #include "vimo/ui/page_widgets.h"
 
@@ -139,7 +140,8 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
             });
             continue;
         }
-        in.field = new FilteredEdit(0, in.frame);
+        in.field = new FilteredEdit(
+            static_cast<int>(inputs::kInputWindowIds[group - 1][position - 1].field), in.frame);
         in.field->setObjectName("inputField" + name);
         in.field->setGeometry(ToPixels(kField));
         in.field->setText("0");

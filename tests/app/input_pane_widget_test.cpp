@@ -151,6 +151,10 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
             EXPECT_TRUE(frame.contains(spin));
         }
     }
+    // The fields report their keys with their window ids, which panel files store.
+    EXPECT_EQ(r.pane->Field(1, 1)->FieldId(), 291);
+    EXPECT_EQ(r.pane->Field(3, 5)->FieldId(), 302);
+    EXPECT_EQ(r.pane->Field(6, 2)->FieldId(), 317);
 }
 
 // Ticking enables the field, its arrows and its label; unticking disables them again.
