@@ -7,6 +7,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "vimo/controls/control_texts.h"
 #include "vimo/inputs/input_ids.h"
@@ -31,6 +33,16 @@ QRect ToPixels(const UnitRect& r) {
     const int right = static_cast<int>(std::lround((r.x + r.width) * kPixelsPerUnitX));
     const int bottom = static_cast<int>(std::lround((r.y + r.height) * kPixelsPerUnitY));
     return {left, top, right - left, bottom - top};
+}
+
+// r (relative to its parent's corner) within the parent at `parent` (relative to the pane): the
+// pane's edges are rounded, so that neighbours keep their gaps at every depth.
+UnitRect Inside(const UnitRect& parent, const UnitRect& r) {
+    return {parent.x + r.x, parent.y + r.y, r.width, r.height};
+}
+
+void PlaceIn(QWidget* widget, const UnitRect& parent, const UnitRect& r) {
+    widget->setGeometry(ToPixels(Inside(parent, r)).translated(-ToPixels(parent).topLeft()));
 }
 
 // The group boxes, side by side; the inputs' tops within a group; the parts of one input within
@@ -69,6 +81,12 @@ QString ToolTipOr(const std::string& tip) {
     return tip.empty() ? Text(inputs::kTextConfigureHint) : Q(tip);
 }
 
+// The field's tool tip: how to configure the input until it is, then its step.
+QString StepToolTip(const inputs::InputView& view) {
+    return view.config.configured != 0 ? ToolTipOr(view.fieldToolTip)
+                                       : Text(inputs::kTextConfigureHint);
+}
+
 bool OnGuiThread(const QObject* object) {
     return QThread::currentThread() == object->thread();
 }
@@ -92,9 +110,10 @@ InputPaneWidget::~InputPaneWidget() {
 
 void InputPaneWidget::BuildGroup(std::uint32_t group) {
     Group& g = groups_[group - 1];
+    const UnitRect box{kGroupLeft[group - 1], kGroupTop, kGroupWidth, kGroupHeight};
     g.box = new QGroupBox(this);
     g.box->setObjectName(QString("inputGroup%1").arg(group));
-    g.box->setGeometry(ToPixels({kGroupLeft[group - 1], kGroupTop, kGroupWidth, kGroupHeight}));
+    PlaceIn(g.box, kPane, box);
     const QString hint = Text(inputs::kTextConfigureHint);
     for (std::uint32_t position = 1; position <= inputs::kInputsPerGroup; ++position) {
         Input& in = g.inputs[position - 1];
@@ -104,11 +123,12 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
         in.frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
         UnitRect frame = kFrame;
         frame.y = kInputTop[position - 1];
-        in.frame->setGeometry(ToPixels(frame));
+        PlaceIn(in.frame, box, frame);
+        frame = Inside(box, frame);
 
         in.check = new QCheckBox(in.frame);
         in.check->setObjectName("inputCheck" + name);
-        in.check->setGeometry(ToPixels(kCheck));
+        PlaceIn(in.check, frame, kCheck);
         in.check->setText(Text(inputs::kTextInput1 + static_cast<int>(position) - 1));
         in.check->setToolTip(hint);
         connect(in.check, &QCheckBox::clicked, this, [this, group, position](bool checked) {
@@ -120,7 +140,7 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
         // Until an input is configured (or keeps its caption) it shows these.
         in.label = new QLabel(in.frame);
         in.label->setObjectName("inputLabel" + name);
-        in.label->setGeometry(ToPixels(kLabel));
+        PlaceIn(in.label, frame, kLabel);
         in.label->setWordWrap(true);
         in.label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         in.label->setText(Text(inputs::kTextUserDescription1 + static_cast<int>(position) - 1));
@@ -130,7 +150,7 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
         if (group == inputs::kComboGroup) {
             in.combo = new QComboBox(in.frame);
             in.combo->setObjectName("inputCombo" + name);
-            in.combo->setGeometry(ToPixels(kCombo));
+            PlaceIn(in.combo, frame, kCombo);
             in.combo->setToolTip(hint);
             in.combo->setEnabled(false);
             connect(in.combo, &QComboBox::activated, this, [this, group, position](int index) {
@@ -143,7 +163,7 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
         in.field = new FilteredEdit(
             static_cast<int>(inputs::kInputWindowIds[group - 1][position - 1].field), in.frame);
         in.field->setObjectName("inputField" + name);
-        in.field->setGeometry(ToPixels(kField));
+        PlaceIn(in.field, frame, kField);
         in.field->setText("0");
         in.field->setToolTip(hint);
         in.field->setEnabled(false);
@@ -153,7 +173,7 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
                 [this, group, position](int, int key) { OnKeyReported(group, position, key); });
         in.spin = new SpinArrows(in.frame);
         in.spin->setObjectName("inputSpin" + name);
-        in.spin->setGeometry(ToPixels(kSpin));
+        PlaceIn(in.spin, frame, kSpin);
         in.spin->setEnabled(false);
         connect(in.spin, &SpinArrows::Stepped, this,
                 [this, group, position](int delta) { OnStepped(group, position, delta); });
@@ -219,9 +239,7 @@ void InputPaneWidget::ShowInput(std::uint32_t group, std::uint32_t position, std
             }
             in.combo->setCurrentIndex(view.comboSelection);
         }
-        if ((fields & shown::kToolTips) != 0) {
-            in.combo->setToolTip(ToolTipOr(view.fieldToolTip));
-        }
+        in.combo->setToolTip(StepToolTip(view));
         return;
     }
     FilteredEdit* field = in.field;
@@ -234,9 +252,8 @@ void InputPaneWidget::ShowInput(std::uint32_t group, std::uint32_t position, std
             field->setText(text);
         }
     }
-    if ((fields & shown::kToolTips) != 0) {
-        field->setToolTip(ToolTipOr(view.fieldToolTip));
-    }
+    // Whether the input counts as configured is no bit of its own: the tip follows every change.
+    field->setToolTip(StepToolTip(view));
     if ((fields & shown::kError) != 0) {
         ShowFrameColour(field, view.error);
     }
@@ -274,20 +291,21 @@ void InputPaneWidget::OpenPropertySheet(std::uint32_t group, std::uint32_t posit
 
 void InputPaneWidget::ShowResetMenu() {
     QMenu menu(this);
-    QAction* all = menu.addAction(Text(controls::kTextResetAllControls));
-    QAction* enabled = menu.addAction(Text(controls::kTextResetEnabledControls));
-    QAction* disabled = menu.addAction(Text(controls::kTextResetDisabledControls));
-    emit ResetMenuOpened(&menu);
-    QAction* chosen = menu.exec(QCursor::pos());
-    if (pane_ == nullptr || chosen == nullptr) {
-        return;
+    // The chosen item as its own signal reports it, also when it is triggered while the menu runs.
+    std::optional<inputs::ResetWhich> chosen;
+    const std::array<std::pair<int, inputs::ResetWhich>, 3> items{{
+        {controls::kTextResetAllControls, inputs::ResetWhich::All},
+        {controls::kTextResetEnabledControls, inputs::ResetWhich::EnabledOnly},
+        {controls::kTextResetDisabledControls, inputs::ResetWhich::DisabledOnly},
+    }};
+    for (const auto& [textId, which] : items) {
+        connect(menu.addAction(Text(textId)), &QAction::triggered, &menu,
+                [&chosen, which] { chosen = which; });
     }
-    if (chosen == all) {
-        pane_->Reset(inputs::ResetWhich::All);
-    } else if (chosen == enabled) {
-        pane_->Reset(inputs::ResetWhich::EnabledOnly);
-    } else if (chosen == disabled) {
-        pane_->Reset(inputs::ResetWhich::DisabledOnly);
+    emit ResetMenuOpened(&menu);
+    menu.exec(QCursor::pos());
+    if (pane_ != nullptr && chosen.has_value()) {
+        pane_->Reset(*chosen);
     }
 }
 

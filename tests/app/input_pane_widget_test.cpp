@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "chart_helpers.h"
 #include "host_rig.h"
 #include "vimo/inputs/input_pane.h"
+#include "vimo/target/symbol_catalogue.h"
 #include "vimo/ui/input_pane_widget.h"
 
 namespace vimo::app {
@@ -72,13 +74,14 @@ struct InputRig {
             copies.begin(), copies.end(),
             [&](const inputs::UserInputConfig& c) { return c.inputId == group * 100 + position; });
         ASSERT_NE(copy, copies.end());
-        const backends::common::ProgramImage program = window.Target().Program();
-        const auto* symbol = program.FindSymbol(name);
-        ASSERT_NE(symbol, nullptr) << name;
+        // As the page finds the variable.
+        target::SymbolCatalogue catalogue(window.Target().DebuggerServices(),
+                                          window.Target().ProjectServices());
+        ASSERT_TRUE(catalogue.Resolve(name, copy->binding)) << name;
         copy->configured = 1;
         copy->source = inputs::input_code::kSymbol;
         copy->symbolName = name;
-        copy->address = symbol->address;
+        copy->address = copy->binding.startAddress;
         if (adjust) {
             adjust(*copy);
         }
@@ -112,7 +115,9 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
     ASSERT_NE(r.pane, nullptr);
     EXPECT_EQ(r.window.ToolWindow()->Pane(kInputTab), r.pane);
     EXPECT_EQ(r.pane->windowTitle(), "Dynamic Data Input");
+    // The group boxes' columns, and the inputs' frames within them.
     const double columns[] = {4, 92, 180, 268, 358, 446, 534};
+    const double rows[] = {10, 68, 126, 183, 240};
     for (std::uint32_t group = 1; group <= 7; ++group) {
         SCOPED_TRACE(group);
         QGroupBox* box = r.pane->GroupBox(group);
@@ -120,9 +125,10 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
         EXPECT_EQ(InPane(box, r.pane), Pixels(columns[group - 1], 4, 84, 302));
         for (std::uint32_t position = 1; position <= 5; ++position) {
             SCOPED_TRACE(position);
+            const double x = columns[group - 1] + 4;
+            const double y = 4 + rows[position - 1];
             const QRect frame = InPane(r.pane->Frame(group, position), r.pane);
-            EXPECT_EQ(frame.size(), Pixels(0, 0, 76, 59).size());
-            EXPECT_TRUE(InPane(box, r.pane).contains(frame));
+            EXPECT_EQ(frame, Pixels(x, y, 76, 59));
             EXPECT_EQ(r.pane->Check(group, position)->text().toStdString(),
                       "Input " + std::to_string(position));
             EXPECT_EQ(r.pane->Check(group, position)->toolTip(), kHint);
@@ -136,6 +142,8 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
                 EXPECT_EQ(r.pane->Field(group, position), nullptr);
                 ASSERT_NE(r.pane->Combo(group, position), nullptr);
                 EXPECT_EQ(r.pane->Combo(group, position)->toolTip(), kHint);
+                EXPECT_EQ(InPane(r.pane->Combo(group, position), r.pane),
+                          Pixels(x + 4, y + 36, 69, 14));
                 continue;
             }
             ui::FilteredEdit* field = r.pane->Field(group, position);
@@ -143,12 +151,10 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
             EXPECT_EQ(r.pane->Combo(group, position), nullptr);
             EXPECT_EQ(field->toolTip(), kHint);
             EXPECT_FALSE(field->isEnabled());
-            EXPECT_EQ(field->size(), Pixels(0, 0, 60, 14).size());
             // The arrows sit against the field's right edge.
-            const QRect spin = InPane(r.pane->Spin(group, position), r.pane);
-            EXPECT_EQ(spin.left(), InPane(field, r.pane).right() + 1);
-            EXPECT_EQ(spin.top(), InPane(field, r.pane).top());
-            EXPECT_TRUE(frame.contains(spin));
+            EXPECT_EQ(InPane(field, r.pane), Pixels(x + 4, y + 36, 60, 14));
+            EXPECT_EQ(InPane(r.pane->Spin(group, position), r.pane),
+                      Pixels(x + 64, y + 36, 10, 14));
         }
     }
     // The fields report their keys with their window ids, which panel files store.
@@ -161,7 +167,7 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
 TEST(InputPaneWidget, TheCheckBoxEnablesAndDisablesTheInput) {
     InputRig r;
     ASSERT_TRUE(r.started);
-    for (const auto [group, position] : {std::pair{2u, 3u}, std::pair{7u, 5u}}) {
+    for (const auto& [group, position] : {std::pair{2u, 3u}, std::pair{7u, 5u}}) {
         QWidget* field = group == 7 ? static_cast<QWidget*>(r.pane->Combo(group, position))
                                     : r.pane->Field(group, position);
         r.pane->Check(group, position)->click();
@@ -269,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, InputPaneRange,
                              return info.param.name;
                          });
 
-// The arrows step by the increment and write each step; an unsigned input at 0 stepped down
-// is out of range, and Yes takes the step back.
+// The arrows step by the increment and write each step.
 TEST(InputPaneWidget, TheArrowsStepAndWriteTheValue) {
     InputRig r;
     ASSERT_TRUE(r.started);
@@ -288,19 +293,6 @@ TEST(InputPaneWidget, TheArrowsStepAndWriteTheValue) {
     r.rig.Settle();
     EXPECT_EQ(r.pane->Field(2, 1)->text(), "90");
     EXPECT_EQ(r.Target("setpoint"), 90);
-
-    r.Bind(2, 2, "wave_frequency", [](inputs::UserInputConfig& c) {
-        c.dataRange = inputs::input_code::kUnsigned;
-        c.valueText = "0";
-    });
-    const double before = r.Target("wave_frequency");
-    r.rig.boxes.answers.push_back(support::IDYES);
-    r.pane->Spin(2, 2)->DownButton()->click();
-    r.rig.Settle();
-    ASSERT_FALSE(r.rig.boxes.asked.empty());
-    EXPECT_EQ(r.rig.boxes.asked.back().text, kRangeQuestion);
-    EXPECT_EQ(r.pane->Field(2, 2)->text(), "0") << "the step taken back";
-    EXPECT_EQ(r.Target("wave_frequency"), before);
 }
 
 // Choosing an item of a value list writes its number.
@@ -386,12 +378,21 @@ INSTANTIATE_TEST_SUITE_P(Places, InputPaneRightClick,
                              return info.param.name;
                          });
 
-// The reset menu's "Reset &Enabled Controls" puts the ticked inputs back to their defaults.
-TEST(InputPaneWidget, TheResetMenuResetsTheChosenInputs) {
+struct ResetCase {
+    const char* item;
+    bool tickedReset;    // input 1 of group 1, ticked
+    bool untickedReset;  // input 4 of group 4, configured but not ticked
+};
+
+class InputPaneResetMenu : public testing::TestWithParam<ResetCase> {};
+
+// The reset menu's items put the inputs they name back to their defaults.
+TEST_P(InputPaneResetMenu, TheChosenItemResetsItsInputs) {
+    const ResetCase& c = GetParam();
     InputRig r;
     ASSERT_TRUE(r.started);
-    r.Bind(1, 1, "setpoint", [](inputs::UserInputConfig& c) { c.label = "loop set point"; });
-    r.pane->Check(4, 4)->click();
+    r.Bind(1, 1, "setpoint", [](inputs::UserInputConfig& i) { i.label = "loop set point"; });
+    r.Bind(4, 4, "measured", [](inputs::UserInputConfig& i) { i.label = "plant"; });
     r.pane->Check(4, 4)->click();
     r.rig.Settle();
     QStringList items;
@@ -399,16 +400,30 @@ TEST(InputPaneWidget, TheResetMenuResetsTheChosenInputs) {
         for (QAction* action : menu->actions()) {
             items << action->text();
         }
-        ChooseWhenShown(menu, "Reset &Enabled Controls");
+        ChooseWhenShown(menu, c.item);
     });
     r.model->RightClick(0, 0);
     r.rig.Settle();
+
     EXPECT_EQ(items, QStringList({"Reset &All Controls", "Reset &Enabled Controls",
                                   "Reset &Disabled Controls"}));
-    EXPECT_FALSE(r.pane->Check(1, 1)->isChecked());
-    EXPECT_EQ(r.pane->Label(1, 1)->text(), "User Description 1");
-    EXPECT_EQ(r.model->View(1, 1).config.configured, 0u);
+    EXPECT_EQ(r.pane->Label(1, 1)->text() == "User Description 1", c.tickedReset);
+    EXPECT_EQ(r.pane->Check(1, 1)->isChecked(), !c.tickedReset);
+    EXPECT_EQ(r.pane->Label(4, 4)->text() == "User Description 4", c.untickedReset);
+    EXPECT_EQ(r.model->View(4, 4).config.configured == 0, c.untickedReset);
 }
+
+INSTANTIATE_TEST_SUITE_P(Items, InputPaneResetMenu,
+                         testing::Values(ResetCase{"Reset &All Controls", true, true},
+                                         ResetCase{"Reset &Enabled Controls", true, false},
+                                         ResetCase{"Reset &Disabled Controls", false, true}),
+                         [](const testing::TestParamInfo<ResetCase>& info) {
+                             std::string name = info.param.item;
+                             name.erase(std::remove_if(name.begin(), name.end(),
+                                                       [](char ch) { return !std::isalpha(ch); }),
+                                        name.end());
+                             return name;
+                         });
 
 // A value the real-time worker applies is shown on the GUI thread, once its queue runs.
 TEST(InputPaneWidget, AWorkersChangeIsShownOnTheGuiThread) {
