@@ -54,11 +54,12 @@ constexpr double kGroupHeight = 302;
 constexpr std::array<double, inputs::kInputsPerGroup> kInputTop{10, 68, 126, 183, 240};
 constexpr UnitRect kFrame{4, 0, 76, 59};
 constexpr UnitRect kCheck{4, 4, 68, 10};
-constexpr UnitRect kLabel{4, 16, 68, 16};
+constexpr UnitRect kLabel{3, 16, 70, 16};
 constexpr UnitRect kField{4, 36, 60, 14};
 constexpr UnitRect kSpin{64, 36, 10, 14};
 constexpr UnitRect kCombo{4, 36, 69, 14};
 constexpr UnitRect kPane{0, 0, 622, 310};
+constexpr int kFontPoints = 8;
 
 // The edit field's frame: red while it holds a rejected text.
 constexpr QRgb kNormalFrame = qRgb(180, 180, 180);
@@ -95,6 +96,11 @@ bool OnGuiThread(const QObject* object) {
 
 InputPaneWidget::InputPaneWidget(QWidget* parent) : QWidget(parent) {
     setWindowTitle(Text(inputs::kTextDynamicDataInput));
+    // The layout's units are of a font this size: the group names and two-line descriptions
+    // fit their boxes in it.
+    QFont small = font();
+    small.setPointSize(kFontPoints);
+    setFont(small);
     setMinimumSize(ToPixels(kPane).size());
     for (std::uint32_t group = 1; group <= inputs::kGroupCount; ++group) {
         BuildGroup(group);
