@@ -119,54 +119,80 @@ struct UserInputConfig {
     // an empty label and caption for an id that is none of the 35).
     static UserInputConfig Defaults(std::uint32_t inputId);
 
-    // Every field to its default, the ids and kind given; label and caption by the position
-    // inputId mod 100.
+    // Every field to its default, the run-time part included (binding, memory bounds, range),
+    // the ids and kind given; label and caption by the position inputId mod 100 (empty for an id
+    // that is none of the 35); the 32 entries "Enum0" .. "Enum31", disabled.
     void ResetInput(std::uint32_t controlIdOf, std::uint32_t inputIdOf, std::uint32_t kindOf);
 
-    // Copies every stored field (reserved areas included), the binding, the memory bounds and the
-    // value range. Refuses (copies nothing, returns 0) a source whose controlId is 0 or whose
-    // inputId is 0; keeps the own kind when the source's is kKindUnknown. Returns the source's
-    // `configured`.
+    // Copies every stored field (reserved areas included), the binding (by its copy rule), the
+    // memory bounds and the value range. Refuses (copies nothing, returns 0) a source whose
+    // controlId is 0 or whose inputId is not positive as a signed 32-bit number; keeps the own
+    // kind when the source's is kKindUnknown. Returns the source's `configured`.
     std::uint32_t CopyFrom(const UserInputConfig& from);
 
-    // The value range from dataSize and dataRange, and the binding's value set to `value`:
-    // false for an unknown data size. (Looking the symbol up again is the pane's.)
+    // The binding's value set to `value`, and minValue/maxValue from dataSize and dataRange
+    // (unsigned 32 bits: 0 .. 2147483647); false (range unchanged) for an unknown data size.
+    // (Looking the symbol up again is the pane's.)
     bool ApplyRange();
 
-    // The text of `value` as read from the target into valueText (Enum List: the matching entry
-    // becomes enumIndex). False when no text was produced.
+    // The text of `value`'s low 32 bits, as read from the target, into valueText: Hex "0x" and
+    // 2 × bytes digits, Decimal "%d" (signed data sign-extended from its width), Fractional the
+    // sign-extended value / 128 ("%0.2f", 8 bits) or / 32768 ("%0.4f") when it lies within
+    // [minValue, maxValue], Enum List the enabled entry of that value within the data width
+    // (FindEntryByValue from enumIndex) becomes enumIndex and valueText its EnumText. False
+    // (nothing changed) when no text was produced: an unknown size or format, a fraction out of
+    // range, no matching entry.
     bool FormatValue();
 
-    // Checks and takes a typed text.
+    // Checks and takes a typed text (at most 259 bytes of it). Decimal and Hex: automatic base;
+    // unsigned data below 32 bits is masked to its width; for signed data a hexadecimal text
+    // that fits the width with its sign bit set is that bit pattern (0xFF is -1 in 8 bits),
+    // while a decimal text keeps its number (200 is out of an 8-bit range). Fractional: the text
+    // × 127 (8 bits) or × 32767, truncated, within -128 .. 127 or -32768 .. 32767. Accepted:
+    // valueText, value and the binding's value (the raw integer) take it, and `changed` is set
+    // when either differs.
     CommitOutcome CommitText(const std::string& text);
 
-    // The text after `steps` spin steps from text (Enum List: moves enumIndex and returns the
-    // entry's shown text); Fractional steps from `value` and stores the clamped sum in it.
+    // The text after `steps` spin steps from text; the caller commits it. Decimal wraps signed
+    // data at its ends and clamps unsigned data at 2^w - 1; Hex adds (unsigned) or subtracts
+    // (signed) and masks; Fractional steps from `value` by steps × 0.0001 × scale, truncated,
+    // and stores the sum clamped to [-divisor, scale] in it. Enum List moves enumIndex to the
+    // next enabled entry in the direction of steps (none: it stays), takes that entry's value
+    // into value and the binding's value, and returns EnumText.
     std::string StepText(const std::string& text, std::int64_t steps);
 
     // The shown text rebuilt from the field's content, with value and the binding's value set
-    // from it (the pane's refresh).
+    // from it (the pane's refresh); valueText, the last accepted text, is left alone. A signed
+    // Hex input's value is its bit pattern sign-extended.
     std::string NormaliseText(const std::string& text);
 
-    // The step of an increment index (1 for an index out of the list).
+    // The step of an increment index: index + 1 for "1" .. "16"; fractional 1000, 100, 10, 1
+    // (units of 0.0001; 8 bits only the first two); 1 for an index out of the list.
     static std::int64_t IncrementFor(std::uint32_t index, bool fractional, std::uint32_t dataSize);
-    // The "Increment Size" list for a format, range and size.
+    // The "Increment Size" list for a format and size: ".1" .. ".0001" (8 bits ".1", ".01") for
+    // Fractional, "1" .. "16" otherwise.
     static std::vector<std::string> IncrementList(std::uint32_t displayFormat,
                                                   std::uint32_t dataSize);
     // The step of this input's incrementIndex.
     std::int64_t Increment() const;
-    // The field's tool tip about its step.
+    // The field's tool tip about its step: "Increment/Decrement Factor = 0.1000, Target Value =
+    // 0x%04X" (Fractional), "Increment/Decrement Value = 3", or for Enum List "Current Enum List
+    // Value = <valueText>" when labels are shown, else "Current Enum List Name = <label>".
     std::string StepToolTip() const;
 
-    // The combo box's items; a comboSelection past them becomes 0, and that item's data becomes
-    // the binding's value.
+    // The combo box's items (sequenceLengthIndex + 1 numbers of sequenceType, one more with a
+    // leading 0 for "2^n (Include 0)" and "Sequential (Include 0)"; the length cut to
+    // SequenceLengthCount); texts "%d" or "0x%X" for Hex, data the number as an int. A
+    // comboSelection past them becomes 0, and that item's data becomes the binding's value.
     std::vector<SequenceItem> FillSequence();
-    // The "Sequence Length" list length for a sequence type and data size.
+    // The "Sequence Length" list length for a sequence type and data size: the width in bits
+    // for the powers of two, else 32.
     static std::uint32_t SequenceLengthCount(std::uint32_t sequenceType, std::uint32_t dataSize);
 
     // Enumerated lists: the first enabled entry after (direction > 0) or before `from`; -1 when
-    // none. FindEntryByValue also requires the entry's value to equal value within the data
-    // width.
+    // none. FindEntryByValue searches after `from` and then before it (never `from` itself) for
+    // an enabled entry whose value equals `value` within the data width (both masked to
+    // ByteCount() × 8 bits).
     int NextEnabledEntry(int from, int direction) const;
     int FindEntryByValue(int from, std::int64_t value) const;
     // The shown text of entry enumIndex: its label when showLabels, else its value text.
