@@ -198,6 +198,37 @@ void DumpSettings(const Settings& settings) {
     }
 }
 
+// The configured inputs with what their fields show: the text of an edit field, the selected
+// item of a combo box.
+void PrintInputs(core::CQUORIXUI& tool, bool dump) {
+    auto* adapter = dynamic_cast<core::InputPaneAdapter*>(tool.Panes().input.get());
+    if (adapter == nullptr) {
+        return;
+    }
+    for (std::uint32_t g = 1; g <= inputs::kGroupCount; ++g) {
+        for (std::uint32_t k = 1; k <= inputs::kInputsPerGroup; ++k) {
+            const inputs::InputView view = adapter->Pane().View(g, k);
+            const inputs::UserInputConfig& c = view.config;
+            if (c.configured == 0) {
+                continue;
+            }
+            std::string shown = view.fieldText;
+            if (c.kind == inputs::input_code::kComboBox) {
+                const bool selected =
+                    view.comboSelection >= 0 &&
+                    static_cast<std::size_t>(view.comboSelection) < view.comboItems.size();
+                shown = selected ? view.comboItems[view.comboSelection].text : "";
+            }
+            std::printf("input %u\t%s\t%s%s\n", c.inputId,
+                        VariableOf(c.symbolName, c.addressText, c.address).c_str(), shown.c_str(),
+                        c.enabled != 0 ? "" : " (off)");
+            if (dump) {
+                DumpSettings(c);
+            }
+        }
+    }
+}
+
 void PrintControls(core::CQUORIXUI& tool, bool dump) {
     auto* adapter = dynamic_cast<core::ControlPaneAdapter*>(tool.Panes().control.get());
     if (adapter == nullptr) {
@@ -229,6 +260,7 @@ void PrintControls(core::CQUORIXUI& tool, bool dump) {
             }
         }
     }
+    PrintInputs(tool, dump);
 }
 
 // A plotted value: integers without decimals, others with up to six significant digits.

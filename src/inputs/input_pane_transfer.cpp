@@ -126,7 +126,7 @@ int InputPane::CheckSymbolsLocked(std::uint32_t controlId, Pending& pending) {
             }
             if (c.source == input_code::kDataAddress) {
                 ++valid;
-                ShowInput(input, pending);
+                ShowGroup(group, input.position, pending);
                 continue;
             }
             target::VariableBinding fresh;
@@ -139,7 +139,7 @@ int InputPane::CheckSymbolsLocked(std::uint32_t controlId, Pending& pending) {
                 changedSymbol = changedSymbol || found;
                 vanished = vanished || !found;
                 c.enabled = 0;
-                ShowInput(input, pending);
+                ShowGroup(group, input.position, pending);
                 continue;
             }
             ++valid;
@@ -150,7 +150,7 @@ int InputPane::CheckSymbolsLocked(std::uint32_t controlId, Pending& pending) {
                 c.address = fresh.startAddress;
                 c.changed = 1;
                 input.translated = fresh.startAddress;
-                ShowInput(input, pending);
+                ShowGroup(group, input.position, pending);
             }
         }
     }
