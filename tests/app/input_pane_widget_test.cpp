@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -26,6 +27,7 @@
 namespace vimo::app {
 namespace {
 
+const std::filesystem::path kExample = std::filesystem::path(VIMO_EXAMPLES_DIR) / "session.vimo";
 constexpr int kInputTab = 1;
 const char* const kHint =
     "Right click mouse over description label area to configure datal properties.";
@@ -161,6 +163,33 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
     EXPECT_EQ(r.pane->Field(1, 1)->FieldId(), 291);
     EXPECT_EQ(r.pane->Field(3, 5)->FieldId(), 302);
     EXPECT_EQ(r.pane->Field(6, 2)->FieldId(), 317);
+}
+
+// The example panel holds the inputs at their defaults: every group and input shows them.
+TEST(InputPaneWidget, TheExamplePanelsInputsShowTheirDefaults) {
+    InputRig r;
+    ASSERT_TRUE(r.started);
+    r.pane->Check(2, 2)->click();
+    r.rig.Settle();
+    ASSERT_TRUE(r.window.Tool()->LoadConfiguration(kExample.string(), false));
+    r.rig.Settle();
+    for (std::uint32_t group = 1; group <= 7; ++group) {
+        SCOPED_TRACE(group);
+        EXPECT_EQ(r.pane->GroupBox(group)->title().toStdString(),
+                  "User Defined Group " + std::to_string(group));
+        for (std::uint32_t position = 1; position <= 5; ++position) {
+            SCOPED_TRACE(position);
+            EXPECT_FALSE(r.pane->Check(group, position)->isChecked());
+            EXPECT_EQ(r.pane->Label(group, position)->text().toStdString(),
+                      "User Description " + std::to_string(position));
+            if (group == 7) {
+                EXPECT_FALSE(r.pane->Combo(group, position)->isEnabled());
+            } else {
+                EXPECT_EQ(r.pane->Field(group, position)->text(), "0");
+                EXPECT_FALSE(r.pane->Field(group, position)->isEnabled());
+            }
+        }
+    }
 }
 
 // Ticking enables the field, its arrows and its label; unticking disables them again.
