@@ -29,8 +29,7 @@ class InputPane::Staging final : public config::SectionRecords {
             group.reserved4 = 0;
             written += config::WriteTypedRecord(file, g, group) ? 1 : 0;
             for (std::uint32_t k = 1; k <= kInputsPerGroup; ++k) {
-                const UserInputConfig& input = inputs[Index(g, k)];
-                written += config::WriteTypedRecord(file, input.inputId, input) ? 1 : 0;
+                written += config::WriteTypedRecord(file, g * 100 + k, inputs[Index(g, k)]) ? 1 : 0;
             }
         }
         return written;
@@ -58,6 +57,10 @@ class InputPane::Staging final : public config::SectionRecords {
                 const std::uint32_t id = g * 100 + k;
                 std::optional<UserInputConfig> loaded = ReadInput(file, id);
                 read += loaded ? 1 : 0;
+                if (loaded) {
+                    // The record stands where its key puts it, whatever id it holds.
+                    loaded->inputId = id;
+                }
                 if (!loaded) {
                     // A reset record keeps the live input's kind when it is copied in.
                     loaded = UserInputConfig::Defaults(id);

@@ -197,8 +197,8 @@ TEST(CliSimSession, ADamagedPanelFailsOnTheFileBeforeTheRun) {
 }
 
 // --save writes the whole panel after the session, as Save As does; the records no part of
-// the program owns (inputs: no pane yet; the remote settings: no link) come back as they were
-// loaded, while the graph records are the view pane's own.
+// the program owns (the remote settings: no link) come back as they were loaded, while the
+// graph and input records are their panes' own.
 TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     std::string json = ReadWholeFile(fs::path(VIMO_EXAMPLES) / "session.json");
     // The example's own settings record of graph 2 gives way to a short one.
@@ -209,8 +209,6 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     std::string extra;
     for (const char* record :
          {R"({"kind": 3, "key": 2, "hex": ["HEX", "00", "HEX"]})",
-          R"({"kind": 4, "key": 7, "hex": ["HEX"]})",
-          R"({"kind": 5, "key": 305, "hex": ["01", "HEX"]})",
           R"({"kind": 7, "key": 4, "hex": ["HEX"]})",
           R"({"kind": 8, "key": 1, "hex": ["04c0e1000000010100", "HEX", "HEX", "HEX"]})"}) {
         std::string text = record;
@@ -233,9 +231,7 @@ TEST(CliSimSession, SaveWritesTheWholePanelWithTheRecordsNobodyOwnsAsLoaded) {
     const std::string before = ReadWholeFile(panel);
     const std::string after = ReadWholeFile(saved);
     ASSERT_EQ(after.size(), 337761u);
-    // Kinds 4 and 5 from 51876 (after the four graph settings records from 38740), kind 8 from
-    // 331184 (after the four graph extensions from 260160) up to the event list.
-    EXPECT_TRUE(before.compare(51876, 259188 - 51876, after, 51876, 259188 - 51876) == 0);
+    // Kind 8 from 331184 (after the four graph extensions from 260160) up to the event list.
     EXPECT_TRUE(before.compare(331184, 333304 - 331184, after, 331184, 333304 - 331184) == 0);
     // Graph 2's short settings record did not load: the pane saves graph 2 at its defaults.
     EXPECT_EQ(after.substr(38740 + 3284, 8), std::string("\x02\0\0\0\x11\x27\0\0", 8));

@@ -5,8 +5,6 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "input_pane_fixture.h"
@@ -22,16 +20,12 @@ namespace {
 namespace sim = backends::sim;
 using testing::SimInputPane;
 
-std::vector<std::uint8_t> ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(InputPaneOnTheSimulator, EnterWritesTheInputAndARefreshReadsItBack) {
     SimInputPane f;
     f.Configure(1, 1, {.symbol = "setpoint", .value = 500});
     f.Configure(2, 3,
-                {.address = f.AddressOf("adc_raw"),
+                {.symbol = "",
+                 .address = f.AddressOf("adc_raw"),
                  .range = input_code::kUnsigned,
                  .format = input_code::kHex});
 
@@ -219,7 +213,7 @@ TEST(InputPaneOnTheSimulator, ListConfiguredInputsNamesTheEligibleOnesInGroupOrd
 TEST(InputPaneOnTheSimulator, TheRemoteWriteAndReadGoThroughTheMonitorUnderItsLock) {
     SimInputPane f(true);
     f.Configure(1, 1, {.symbol = "setpoint", .value = 0x1234});
-    f.Configure(1, 2, {.address = 0x900, .size = input_code::kBits8, .value = 5});
+    f.Configure(1, 2, {.symbol = "", .address = 0x900, .size = input_code::kBits8, .value = 5});
     f.link.monitor.SetConnected(false);
 
     EXPECT_EQ(f.pane->WriteInputsRemote(0), 2);

@@ -48,6 +48,8 @@ enum class PageField {
     kFirstIndex,     // graph page: "First Index:"
     kSampleCount,    // graph page: "Sample Count:"
     kHistoryLength,  // graph page: "History Buffer Length:"
+    kLabel,          // user input pages: "Label Text:"
+    kGroupName,      // user input group page: "Group Name:"
 };
 
 // What OK on a page led to.
@@ -60,6 +62,8 @@ enum class PageOutcome {
 struct PageApplyResult {
     PageOutcome outcome = PageOutcome::kAccepted;
     PageField focus = PageField::kNone;
+
+    friend bool operator==(const PageApplyResult&, const PageApplyResult&) = default;
 };
 
 // Where the focus goes after Tab or Enter in the address edit.
