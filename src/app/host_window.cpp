@@ -279,7 +279,8 @@ bool HostWindow::StartTool() {
         return false;
     }
     tool_->SetLiveView(liveEntry_->isChecked());
-    toolWindow_->Attach(tool_.get(), {panes_->ControlWidget(), nullptr, panes_->ViewWidget()});
+    toolWindow_->Attach(tool_.get(),
+                        {panes_->ControlWidget(), panes_->InputWidget(), panes_->ViewWidget()});
     connect(toolWindow_, &ui::ToolWindow::Closed, this,
             [this] { QTimer::singleShot(0, this, [this] { EndTool(); }); });
     activationsSeen_ = session_->Windows().ActivationCount(WindowOf(tool_));

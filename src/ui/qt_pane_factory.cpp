@@ -59,6 +59,19 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
     target::CataloguePageSymbols pageSymbols_;
 };
 
+// The input pane of the desktop program: the core's adapter with the pane's widget as its
+// observer.
+class QtInputPaneAdapter final : public core::InputPaneAdapter {
+  public:
+    QtInputPaneAdapter(const core::PaneContext& context, std::shared_ptr<host::IEventSink> sink,
+                       InputPaneWidget* widget)
+        : core::InputPaneAdapter(context, widget, std::move(sink)) {
+        if (widget != nullptr) {
+            widget->SetPane(&Pane());
+        }
+    }
+};
+
 // The view pane of the desktop program: the core's adapter with the pane's widget as its
 // observer and the widget's charts behind the chart port. The port is shared with the widget,
 // so a chart call that comes after the widget died finds no view rather than a dead one.
@@ -103,8 +116,11 @@ std::shared_ptr<core::ControlPaneOperations> QtPaneFactory::CreateControlPane(
 }
 
 std::shared_ptr<core::InputPaneOperations> QtPaneFactory::CreateInputPane(
-    const core::PaneContext&) {
-    return nullptr;
+    const core::PaneContext& context) {
+    inputWidget_ = new InputPaneWidget;
+    auto adapter = std::make_shared<QtInputPaneAdapter>(context, sink_, inputWidget_);
+    input_ = adapter;
+    return adapter;
 }
 
 std::shared_ptr<core::ViewPaneOperations> QtPaneFactory::CreateViewPane(
@@ -119,6 +135,11 @@ std::shared_ptr<core::ViewPaneOperations> QtPaneFactory::CreateViewPane(
 
 controls::ControlPane* QtPaneFactory::ControlModel() const {
     const auto adapter = control_.lock();
+    return adapter ? &adapter->Pane() : nullptr;
+}
+
+inputs::InputPane* QtPaneFactory::InputModel() const {
+    const auto adapter = input_.lock();
     return adapter ? &adapter->Pane() : nullptr;
 }
 

@@ -9,14 +9,16 @@
 #include "vimo/host/events.h"
 #include "vimo/ui/control_pane_widget.h"
 #include "vimo/ui/data_view_pane_widget.h"
+#include "vimo/ui/input_pane_widget.h"
 
 namespace vimo::ui {
 
 class QtControlPaneAdapter;
+class QtInputPaneAdapter;
 class QtViewPaneAdapter;
 
-// Makes the panes of the desktop program: the "Dynamic Data Control" and "Dynamic Data View"
-// panes (each its model and its widget); the input pane does not exist yet and is null. The widgets
+// Makes the panes of the desktop program: the "Dynamic Data Control", "Dynamic Data Input" and
+// "Dynamic Data View" panes, each its model and its widget. The widgets
 // are handed to the tool window, which keeps them; the models live as long as the plug-in object
 // keeps them. Either may go first: a widget cuts its pane's observer link when it dies, so the
 // real-time worker's notices never reach a widget that went. GUI thread only.
@@ -41,6 +43,9 @@ class QtPaneFactory : public core::PaneFactory {
     ControlPaneWidget* ControlWidget() const { return controlWidget_; }
     // The model of the last control pane made.
     controls::ControlPane* ControlModel() const;
+    // The widget and the model of the last input pane made, likewise.
+    InputPaneWidget* InputWidget() const { return inputWidget_; }
+    inputs::InputPane* InputModel() const;
     // The widget and the model of the last view pane made, likewise.
     DataViewPaneWidget* ViewWidget() const { return viewWidget_; }
     graphs::DataViewPane* ViewModel() const;
@@ -49,6 +54,8 @@ class QtPaneFactory : public core::PaneFactory {
     std::shared_ptr<core::ForwardingSink> sink_;
     QPointer<ControlPaneWidget> controlWidget_;
     std::weak_ptr<QtControlPaneAdapter> control_;
+    QPointer<InputPaneWidget> inputWidget_;
+    std::weak_ptr<QtInputPaneAdapter> input_;
     QPointer<DataViewPaneWidget> viewWidget_;
     std::weak_ptr<QtViewPaneAdapter> view_;
 };
