@@ -165,19 +165,49 @@ TEST(InputPaneWidget, SevenGroupsOfFiveInputsLaidOutInDialogUnits) {
     EXPECT_EQ(r.pane->Field(6, 2)->FieldId(), 317);
 }
 
-// The example panel holds the inputs at their defaults: every group and input shows them.
-TEST(InputPaneWidget, TheExamplePanelsInputsShowTheirDefaults) {
+// The example panel's groups and inputs as loaded: two named groups, five bound inputs in
+// their formats, every other input at its defaults.
+TEST(InputPaneWidget, TheExamplePanelsInputsShowWhatItHolds) {
     InputRig r;
     ASSERT_TRUE(r.started);
     r.pane->Check(2, 2)->click();
     r.rig.Settle();
     ASSERT_TRUE(r.window.Tool()->LoadConfiguration(kExample.string(), false));
     r.rig.Settle();
+    const struct {
+        std::uint32_t group, position;
+        const char* caption;
+        const char* label;
+        const char* text;
+    } bound[] = {{1, 1, "manual_output", "Manual output", "0"},
+                 {1, 2, "wave_amplitude", "Wave amplitude", "0x0320"},
+                 {1, 3, "disturbance", "Disturbance", "0.0000"},
+                 {1, 4, "mode", "Mode", "Auto"},
+                 {7, 2, "wave_frequency", "Wave frequency", "1"}};
+    for (const auto& b : bound) {
+        SCOPED_TRACE(b.caption);
+        EXPECT_TRUE(r.pane->Check(b.group, b.position)->isChecked());
+        EXPECT_EQ(r.pane->Check(b.group, b.position)->text().toStdString(), b.caption);
+        EXPECT_EQ(r.pane->Label(b.group, b.position)->text().toStdString(), b.label);
+        if (b.group == 7) {
+            EXPECT_EQ(r.pane->Combo(b.group, b.position)->currentText().toStdString(), b.text);
+            EXPECT_EQ(r.pane->Combo(b.group, b.position)->count(), 8);
+        } else {
+            EXPECT_EQ(r.pane->Field(b.group, b.position)->text().toStdString(), b.text);
+            EXPECT_TRUE(r.pane->Field(b.group, b.position)->isEnabled());
+        }
+    }
+    EXPECT_TRUE(r.pane->Field(1, 4)->isReadOnly());
     for (std::uint32_t group = 1; group <= 7; ++group) {
         SCOPED_TRACE(group);
         EXPECT_EQ(r.pane->GroupBox(group)->title().toStdString(),
-                  "User Defined Group " + std::to_string(group));
+                  group == 1   ? "Controller"
+                  : group == 7 ? "Waveform"
+                               : "User Defined Group " + std::to_string(group));
         for (std::uint32_t position = 1; position <= 5; ++position) {
+            if ((group == 1 && position <= 4) || (group == 7 && position == 2)) {
+                continue;
+            }
             SCOPED_TRACE(position);
             EXPECT_FALSE(r.pane->Check(group, position)->isChecked());
             EXPECT_EQ(r.pane->Label(group, position)->text().toStdString(),

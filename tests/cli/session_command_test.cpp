@@ -16,15 +16,15 @@ const fs::path kExample = fs::path(VIMO_EXAMPLES) / "session.vimo";
 TEST(CliSimSession, TheExamplePanelRunsOnTheDemoProgram) {
     // The slider writes setpoint 800 and measured 0 before the run, the boolean puts the loop
     // in automatic mode; after 30 simulated ms the refresh reads the plant on its way up. The
-    // inputs write the program's own values (no trim, the waveform's amplitude and frequency,
-    // automatic mode again) and read them back in their formats.
+    // inputs write the program's own values (no manual output, the waveform's amplitude and
+    // frequency, automatic mode again) and read them back in their formats.
     const CliOutcome o = RunCli("sim session " + kExample.string() + " --run-ms 30 --refresh");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
               "slider 1\tsetpoint\t800\n"
               "slider 2\tmeasured\t496\n"
               "boolean 1\tmode\tON 2\n"
-              "input 101\ttrim\t0\n"
+              "input 101\tmanual_output\t0\n"
               "input 102\twave_amplitude\t0x0320\n"
               "input 103\tdisturbance\t0.0000\n"
               "input 104\tmode\tAuto\n"
