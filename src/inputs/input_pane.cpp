@@ -232,6 +232,9 @@ void InputPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
         if (pending.resetMenu) {
             observer->ShowResetMenu();
         }
+        for (const std::uint32_t message : pending.forwards) {
+            observer->ForwardToPages(message);
+        }
     }
 }
 
@@ -316,6 +319,7 @@ void InputPane::OnPaneMessage(std::uint32_t message) {
             pending.repaint = true;
         } else if (message == kPaneSymbolsChanged || message == kPaneSymbolsReloaded) {
             CheckSymbolsLocked(0, pending);
+            pending.forwards.push_back(message);
         }
     });
 }

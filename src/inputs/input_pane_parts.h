@@ -22,6 +22,7 @@ struct InputPane::Pending {
     bool repaint = false;
     std::optional<std::pair<std::uint32_t, std::uint32_t>> sheet;  // group, position
     bool resetMenu = false;
+    std::vector<std::uint32_t> forwards;  // messages for the open sheet's pages
     bool configModified = false;
 
     void Warn(int textId) {

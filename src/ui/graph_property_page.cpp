@@ -79,19 +79,6 @@ bool IsEnter(int key) {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// The control Tab would move to from widget: the next enabled, visible one that takes the focus
-// by Tab.
-QWidget* NextFocusable(QWidget* widget) {
-    QWidget* next = widget->nextInFocusChain();
-    // The chain is a ring; once round it is enough.
-    for (QWidget* w = next; w != nullptr && w != widget; w = w->nextInFocusChain()) {
-        if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) != 0) {
-            return w;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 GraphPropertyPage::GraphPropertyPage(graphs::GraphPropertyPageModel& model, QWidget* parent)

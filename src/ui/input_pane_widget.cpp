@@ -11,9 +11,15 @@
 #include <utility>
 
 #include "vimo/controls/control_texts.h"
+#include "vimo/inputs/group_page_model.h"
 #include "vimo/inputs/input_ids.h"
+#include "vimo/inputs/input_page_model.h"
 #include "vimo/inputs/input_texts.h"
+#include "vimo/support/strings.h"
+#include "vimo/ui/group_property_page.h"
+#include "vimo/ui/input_property_page.h"
 #include "vimo/ui/page_widgets.h"
+#include "vimo/ui/property_sheet.h"
 
 namespace vimo::ui {
 namespace {
@@ -186,10 +192,20 @@ void InputPaneWidget::BuildGroup(std::uint32_t group) {
     }
 }
 
-void InputPaneWidget::SetPane(inputs::InputPane* pane) {
+void InputPaneWidget::SetPane(inputs::InputPane* pane, Services services) {
     pane_ = pane;
     link_ = pane != nullptr ? pane->ObserverLink() : nullptr;
+    services_ = std::move(services);
     ShowAll();
+}
+
+void InputPaneWidget::StyleAsInputLabel(QLabel& label) {
+    QFont small = label.font();
+    small.setPointSize(kFontPoints);
+    label.setFont(small);
+    label.setFixedSize(ToPixels(kLabel).size());
+    label.setWordWrap(true);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void InputPaneWidget::ShowAll() {
@@ -293,6 +309,64 @@ void InputPaneWidget::Repaint() {
 
 void InputPaneWidget::OpenPropertySheet(std::uint32_t group, std::uint32_t position) {
     emit SheetRequested(group, position);
+    // Not from inside the widget's own mouse handler: the sheet runs modally.
+    QTimer::singleShot(0, this, [this, group, position] { RunSheet(group, position); });
+}
+
+void InputPaneWidget::RunSheet(std::uint32_t group, std::uint32_t position) {
+    if (pane_ == nullptr || sheetOpen_ || services_.messages == nullptr) {
+        return;
+    }
+    sheetOpen_ = true;
+    const target::MemoryLimits limits =
+        services_.memoryLimits ? services_.memoryLimits() : target::MemoryLimits{};
+    inputs::GroupPageModel general(pane_->GroupCopy(group), *services_.messages);
+    std::vector<std::unique_ptr<inputs::InputPageModel>> models;
+    PropertySheet sheet(Text(inputs::kTextDynamicDataInput), support::kHelpInputProperties,
+                        services_.help, this);
+    auto* generalPage = new GroupPropertyPage(general, &sheet);
+    sheet.AddPage(generalPage, Q(inputs::GroupPageModel::PageTitle()),
+                  [generalPage] { return generalPage->Apply(); });
+    int shown = 0;
+    for (inputs::UserInputConfig copy : pane_->SheetCopies(group)) {
+        copy.memory = limits;
+        const std::uint32_t at = copy.inputId % 100;
+        const std::string caption =
+            support::LoadText(inputs::kTextInput1 + static_cast<int>(at) - 1);
+        models.push_back(std::make_unique<inputs::InputPageModel>(
+            std::move(copy), caption, services_.symbols, *services_.messages));
+        auto* page = new InputPropertyPage(*models.back(), &sheet);
+        sheet.AddPage(page, Q(caption), [page] { return page->Apply(); });
+        openPages_.emplace_back(page);
+        if (at == position) {
+            shown = static_cast<int>(models.size());
+        }
+    }
+    sheet.ShowPage(shown);
+    emit SheetOpened(&sheet);
+    sheet.exec();
+    openPages_.clear();
+    sheetOpen_ = false;
+    // The "General" page is the first one taken.
+    const std::size_t taken = sheet.PagesTaken(models.size() + 1);
+    if (taken == 0) {
+        return;
+    }
+    std::vector<inputs::UserInputConfig> copies;
+    for (std::size_t i = 1; i < taken; ++i) {
+        copies.push_back(models[i - 1]->Config());
+    }
+    pane_->ApplySheet(general.Group(), copies);
+}
+
+void InputPaneWidget::ForwardToPages(std::uint32_t message) {
+    // Copied: a page may close the sheet from inside its handler.
+    const std::vector<QPointer<InputPropertyPage>> pages = openPages_;
+    for (const QPointer<InputPropertyPage>& page : pages) {
+        if (page != nullptr) {
+            page->OnPaneMessage(message);
+        }
+    }
 }
 
 void InputPaneWidget::ShowResetMenu() {

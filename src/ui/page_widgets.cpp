@@ -28,6 +28,17 @@ std::uint32_t ComboCode(const QComboBox& combo, int index) {
     return combo.itemData(index).toUInt();
 }
 
+QWidget* NextFocusable(QWidget* widget) {
+    QWidget* next = widget->nextInFocusChain();
+    // The chain is a ring; once round it is enough.
+    for (QWidget* w = next; w != nullptr && w != widget; w = w->nextInFocusChain()) {
+        if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus) != 0) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
 SymbolTreeView::SymbolTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);

@@ -60,16 +60,28 @@ class QtControlPaneAdapter final : public core::ControlPaneAdapter {
 };
 
 // The input pane of the desktop program: the core's adapter with the pane's widget as its
-// observer.
+// observer, and what the widget's property pages need besides the pane: the catalogue's symbols
+// and the data memory's limits.
 class QtInputPaneAdapter final : public core::InputPaneAdapter {
   public:
     QtInputPaneAdapter(const core::PaneContext& context, std::shared_ptr<host::IEventSink> sink,
                        InputPaneWidget* widget)
-        : core::InputPaneAdapter(context, widget, std::move(sink)) {
+        : core::InputPaneAdapter(context, widget, std::move(sink)),
+          site_(context.site),
+          pageSymbols_(Catalogue()) {
         if (widget != nullptr) {
-            widget->SetPane(&Pane());
+            InputPaneWidget::Services services;
+            services.messages = context.messages;
+            services.help = context.help;
+            services.symbols = &pageSymbols_;
+            services.memoryLimits = [this] { return DataMemoryLimits(site_); };
+            widget->SetPane(&Pane(), std::move(services));
         }
     }
+
+  private:
+    std::shared_ptr<host::IHostSite> site_;
+    target::CataloguePageSymbols pageSymbols_;
 };
 
 // The view pane of the desktop program: the core's adapter with the pane's widget as its

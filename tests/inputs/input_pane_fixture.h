@@ -43,6 +43,7 @@ class RecordingObserver final : public InputPaneObserver {
     int repaints = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> sheets;
     int resetMenus = 0;
+    std::vector<std::uint32_t> forwards;
 
     void InputChanged(const InputChange& change) override {
         const std::lock_guard lock(mutex);
@@ -53,6 +54,7 @@ class RecordingObserver final : public InputPaneObserver {
         sheets.emplace_back(group, position);
     }
     void ShowResetMenu() override { ++resetMenus; }
+    void ForwardToPages(std::uint32_t message) override { forwards.push_back(message); }
 };
 
 // The input pane on the simulated demo program, with its real symbol table, a fake link and

@@ -154,6 +154,22 @@ TEST(InputPaneOnTheSimulator, AfterAReloadAMovedSymbolIsFollowedAndChangedOnesAr
     EXPECT_TRUE(f.pane->IsModified());
 }
 
+// The symbol notices reach an open sheet's pages once the pane has checked its own inputs; a
+// repaint is the pane's alone.
+TEST(InputPaneOnTheSimulator, SymbolNoticesArePassedOnToTheSheetsPagesAfterTheCheck) {
+    SimInputPane f;
+    f.Configure(1, 3, {.symbol = "trim", .size = input_code::kBits8, .value = 1});
+    f.simulator.LoadProgram(sim::MakeDemoProgram(sim::DemoBuild::Relinked));
+
+    f.pane->OnPaneMessage(kPaneRepaint);
+    EXPECT_TRUE(f.observer.forwards.empty());
+    f.pane->OnPaneMessage(kPaneSymbolsReloaded);
+    EXPECT_FALSE(f.pane->View(1, 3).checked) << "trim is gone";
+    f.pane->OnPaneMessage(kPaneSymbolsChanged);
+    EXPECT_EQ(f.observer.forwards,
+              (std::vector<std::uint32_t>{kPaneSymbolsReloaded, kPaneSymbolsChanged}));
+}
+
 TEST(InputPaneOnTheSimulator, AutomatedStepsMoveAComboWithinItsItemsAndAlwaysWrite) {
     SimInputPane f;
     f.Configure(7, 1, {.symbol = "mode", .sequenceType = input_code::kEven});

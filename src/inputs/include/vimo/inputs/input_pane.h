@@ -86,6 +86,9 @@ class InputPaneObserver {
     virtual void OpenPropertySheet(std::uint32_t group, std::uint32_t position) = 0;
     // Show the reset menu ("Reset &All Controls", ...).
     virtual void ShowResetMenu() = 0;
+    // The symbol notices (kPaneSymbolsChanged, kPaneSymbolsReloaded) the pane received, after its
+    // own symbol check: for the pages of a property sheet open now.
+    virtual void ForwardToPages(std::uint32_t message) = 0;
 };
 
 using InputPaneObserverLink = support::ObserverLink<InputPaneObserver>;

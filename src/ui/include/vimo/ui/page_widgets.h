@@ -23,6 +23,10 @@ void ShowCombo(QComboBox& combo, const target::PageCombo& model);
 // The code of the entry at index of a combo filled by ShowCombo.
 std::uint32_t ComboCode(const QComboBox& combo, int index);
 
+// The control Tab would move to from widget: the next enabled, visible one that takes the focus
+// by Tab (null when there is none).
+QWidget* NextFocusable(QWidget* widget);
+
 // A tree widget that mirrors a SymbolTree and reports the model item of the user's choice.
 class SymbolTreeView : public QTreeWidget {
     Q_OBJECT
