@@ -23,6 +23,7 @@
 #include "vimo/inputs/input_pane.h"
 #include "vimo/target/symbol_catalogue.h"
 #include "vimo/ui/input_pane_widget.h"
+#include "vimo/ui/property_sheet.h"
 
 namespace vimo::app {
 namespace {
@@ -400,6 +401,11 @@ TEST_P(InputPaneRightClick, OverAGroupItsSheetOutsideTheResetMenu) {
     bool menu = false;
     QObject::connect(r.pane, &ui::InputPaneWidget::SheetRequested, r.pane,
                      [&](std::uint32_t g, std::uint32_t p) { sheets.emplace_back(g, p); });
+    // The sheet runs modally: closed once its loop runs.
+    QObject::connect(r.pane, &ui::InputPaneWidget::SheetOpened, r.pane,
+                     [](ui::PropertySheet* sheet) {
+                         QTimer::singleShot(0, sheet, [sheet] { sheet->reject(); });
+                     });
     QObject::connect(r.pane, &ui::InputPaneWidget::ResetMenuOpened, r.pane, [&](QMenu* m) {
         menu = true;
         QTimer::singleShot(0, m, [m] { m->close(); });
