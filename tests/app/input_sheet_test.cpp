@@ -77,6 +77,11 @@ void Retype(QLineEdit* edit, const QString& text) {
     }
 }
 
+// The focus on the sheet's OK button, as a click on it puts it.
+void FocusOk(ui::PropertySheet* sheet) {
+    sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->setFocus();
+}
+
 ui::InputPropertyPage* CurrentInputPage(ui::PropertySheet* sheet) {
     return qobject_cast<ui::InputPropertyPage*>(sheet->Tabs()->currentWidget());
 }
@@ -344,6 +349,7 @@ TEST(InputSheet, AnEmptyGroupNameAndNoKeepTheSheetOpen) {
         general = qobject_cast<ui::GroupPropertyPage*>(sheet->Tabs()->currentWidget());
         ASSERT_NE(general, nullptr);
         Retype(general->nameEdit, "");
+        FocusOk(sheet);
         sheet->PressOk();
         openAfterNo = sheet->isVisible();
         focused = sheet->focusWidget();
@@ -417,6 +423,7 @@ TEST_P(InputSheetStays, OnThePageWithTheFocusOnTheFieldFoundWrong) {
             Retype(page->labelEdit, "");
         }
         sheet->Tabs()->setCurrentIndex(0);
+        FocusOk(sheet);
         sheet->PressOk();
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_EQ(sheet->Tabs()->currentWidget(), page);
