@@ -65,7 +65,6 @@ constexpr UnitRect kField{4, 36, 60, 14};
 constexpr UnitRect kSpin{64, 36, 10, 14};
 constexpr UnitRect kCombo{4, 36, 69, 14};
 constexpr UnitRect kPane{0, 0, 622, 310};
-constexpr int kFontPoints = 8;
 
 // The edit field's frame: red while it holds a rejected text.
 constexpr QRgb kNormalFrame = qRgb(180, 180, 180);
@@ -105,7 +104,7 @@ InputPaneWidget::InputPaneWidget(QWidget* parent) : QWidget(parent) {
     // The layout's units are of a font this size: the group names and two-line descriptions
     // fit their boxes in it.
     QFont small = font();
-    small.setPointSize(kFontPoints);
+    small.setPointSize(InputPaneWidget::kFontPoints);
     setFont(small);
     setMinimumSize(ToPixels(kPane).size());
     for (std::uint32_t group = 1; group <= inputs::kGroupCount; ++group) {

@@ -45,8 +45,8 @@ int UnitsDown(double units) {
 
 // The enumerated list's columns, in dialog units.
 constexpr double kIndexColumnUnits = 45;
-constexpr double kLabelColumnUnits = 100;
-constexpr double kValueColumnUnits = 70;
+constexpr double kLabelColumnUnits = 80;
+constexpr double kValueColumnUnits = 60;
 constexpr int kLabelColumnIndex = 1;
 constexpr int kValueColumnIndex = 2;
 
@@ -60,6 +60,14 @@ void ShowText(QLineEdit& edit, const std::string& text) {
     if (edit.text() != shown) {
         edit.setText(shown);
     }
+}
+
+// A list that takes the width its column gives it rather than its longest item's.
+QComboBox* PageList(QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(8);
+    return combo;
 }
 
 QRadioButton* SourceRadio(target::AddressSource source, QWidget* parent) {
@@ -81,11 +89,17 @@ InputPropertyPage::InputPropertyPage(inputs::InputPageModel& model, QWidget* par
 }
 
 void InputPropertyPage::Build() {
-    setMinimumSize(DesignedSize(model_.ComboPage()));
+    // The font the dialog units are of, as the pane's.
+    QFont small = font();
+    small.setPointSize(InputPaneWidget::kFontPoints);
+    setFont(small);
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
     settings = new QGroupBox(Q(model_.SettingsCaption()), this);
     outer->addWidget(settings);
     auto* grid = new QGridLayout(settings);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setSpacing(4);
 
     // The symbols, with what is selected under the tree.
     auto* symbols = new QGroupBox(Text(text::kGlobalSymbols), settings);
@@ -98,7 +112,7 @@ void InputPropertyPage::Build() {
     symbolRadios->addStretch();
     symbolsLayout->addLayout(symbolRadios);
     tree = new SymbolTreeView(symbols);
-    tree->setMinimumHeight(UnitsDown(70));
+    tree->setMinimumHeight(UnitsDown(34));
     symbolsLayout->addWidget(tree, 1);
     auto* selected = new QFormLayout;
     selectedName = new QLabel(symbols);
@@ -111,27 +125,29 @@ void InputPropertyPage::Build() {
     // The absolute address, and the lists beneath it.
     auto* right = new QVBoxLayout;
     auto* absolute = new QGroupBox(Text(text::kAbsoluteAddress), settings);
-    auto* absoluteLayout = new QFormLayout(absolute);
+    auto* absoluteLayout = new QVBoxLayout(absolute);
     auto* absoluteRadios = new QHBoxLayout;
     dataRadio = SourceRadio(target::AddressSource::DataAddress, absolute);
     programRadio = SourceRadio(target::AddressSource::ProgramAddress, absolute);
     absoluteRadios->addWidget(dataRadio);
     absoluteRadios->addWidget(programRadio);
     absoluteRadios->addStretch();
-    absoluteLayout->addRow(absoluteRadios);
+    absoluteLayout->addLayout(absoluteRadios);
+    auto* absoluteFields = new QFormLayout;
     rangeText = new QLabel(absolute);
-    absoluteLayout->addRow(Text(text::kRange), rangeText);
+    absoluteFields->addRow(Text(text::kRange), rangeText);
     addressEdit = new FilteredEdit(287, absolute);
     addressEdit->SetFilterMode(FilterMode::kHex);
-    absoluteLayout->addRow(Text(text::kAddress), addressEdit);
+    absoluteFields->addRow(Text(text::kAddress), addressEdit);
+    absoluteLayout->addLayout(absoluteFields);
     right->addWidget(absolute);
 
     auto* lists = new QFormLayout;
-    sizeCombo = new QComboBox(settings);
-    rangeCombo = new QComboBox(settings);
+    sizeCombo = PageList(settings);
+    rangeCombo = PageList(settings);
     lists->addRow(Text(text::kDataSize), sizeCombo);
     lists->addRow(Text(text::kDataRange), rangeCombo);
-    formatCombo = new QComboBox(settings);
+    formatCombo = PageList(settings);
     formatLabel = new QLabel(settings);
     lists->addRow(formatLabel, formatCombo);
     if (model_.ComboPage()) {
@@ -155,6 +171,8 @@ void InputPropertyPage::Build() {
         BuildEnumList(settings);
         grid->addWidget(enumBox, 1, 0, 1, 2);
     }
+    // Room to spare goes to the tree and the lists, not to the enumerated list.
+    grid->setRowStretch(0, 1);
 
     // The description and how the pane will show it.
     auto* label = new QFormLayout;
@@ -167,16 +185,21 @@ void InputPropertyPage::Build() {
     grid->addLayout(label, 2, 0, 1, 2);
 }
 
+QSize InputPropertyPage::minimumSizeHint() const {
+    // Never smaller than what its contents need now (the enumerated list shown or not).
+    return DesignedSize(model_.ComboPage()).expandedTo(QWidget::minimumSizeHint());
+}
+
 void InputPropertyPage::BuildEditLists(QWidget* parent, QFormLayout* form) {
     formatLabel->setText(Text(page_text::kEntryFormat));
-    incrementCombo = new QComboBox(parent);
+    incrementCombo = PageList(parent);
     form->addRow(Text(page_text::kIncrementSize), incrementCombo);
 }
 
 void InputPropertyPage::BuildComboLists(QWidget* parent, QFormLayout* form) {
     formatLabel->setText(Text(text::kDisplayFormat));
-    sequenceTypeCombo = new QComboBox(parent);
-    sequenceLengthCombo = new QComboBox(parent);
+    sequenceTypeCombo = PageList(parent);
+    sequenceLengthCombo = PageList(parent);
     form->addRow(Text(page_text::kSequenceType), sequenceTypeCombo);
     form->addRow(Text(page_text::kSequenceLength), sequenceLengthCombo);
 }
@@ -184,6 +207,7 @@ void InputPropertyPage::BuildComboLists(QWidget* parent, QFormLayout* form) {
 void InputPropertyPage::BuildEnumList(QWidget* parent) {
     enumBox = new QGroupBox(parent);
     auto* layout = new QGridLayout(enumBox);
+    layout->setContentsMargins(6, 6, 6, 6);
     enumList = new EditCheckList(enumBox);
     enumList->AddColumn(Text(page_text::kIndexColumn), UnitsAcross(kIndexColumnUnits),
                         std::nullopt);
@@ -197,8 +221,8 @@ void InputPropertyPage::BuildEnumList(QWidget* parent) {
             {Q(inputs::EnumListModel::IndexText(row)), Q(rows[row].label), Q(rows[row].valueText)},
             true, rows[row].checked);
     }
-    enumList->setMinimumHeight(UnitsDown(60));
-    layout->addWidget(enumList, 0, 0, 2, 1);
+    enumList->setMinimumHeight(UnitsDown(50));
+    layout->addWidget(enumList, 0, 0);
     labelsRadio = new QRadioButton(Text(page_text::kDisplayLabels), enumBox);
     valuesRadio = new QRadioButton(Text(page_text::kDisplayValues), enumBox);
     auto* display = new QVBoxLayout;
@@ -208,7 +232,13 @@ void InputPropertyPage::BuildEnumList(QWidget* parent) {
     layout->addLayout(display, 0, 1);
     enumHint = new QLabel(Q(inputs::InputPageModel::EnumHint()), enumBox);
     enumHint->setWordWrap(true);
-    layout->addWidget(enumHint, 1, 1);
+    // Wrapped in the width the label asks for, without making the page's layout one of height
+    // for width, which would squeeze the boxes above the list.
+    QSizePolicy hintPolicy = enumHint->sizePolicy();
+    hintPolicy.setHeightForWidth(false);
+    enumHint->setSizePolicy(hintPolicy);
+    enumHint->setMinimumHeight(2 * enumHint->fontMetrics().lineSpacing());
+    layout->addWidget(enumHint, 1, 0, 1, 2);
 }
 
 void InputPropertyPage::Connect() {

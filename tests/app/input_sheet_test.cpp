@@ -192,7 +192,7 @@ TEST_P(InputSheetOpens, OnTheClickedInputsPageOrOnGeneral) {
         caption = general->box->title();
         name = general->nameEdit->text();
         if (auto* page = qobject_cast<ui::InputPropertyPage*>(sheet->Tabs()->widget(1))) {
-            minimum = page->minimumSize();
+            minimum = page->minimumSizeHint();
         }
     });
     ASSERT_TRUE(opened);

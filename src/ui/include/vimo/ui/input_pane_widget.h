@@ -61,6 +61,9 @@ class InputPaneWidget : public QWidget, public inputs::InputPaneObserver {
         support::HelpService* help = nullptr;
     };
 
+    // The point size of the font the pane's dialog units are of (the input pages' too).
+    static constexpr int kFontPoints = 8;
+
     explicit InputPaneWidget(QWidget* parent = nullptr);
     ~InputPaneWidget() override;
 

@@ -46,6 +46,8 @@ class InputPropertyPage : public QWidget {
 
     // The page's size in pixels: its dialog units at the pages' 1.5 x 1.625 pixels each.
     static QSize DesignedSize(bool comboPage);
+    // The designed size, or what the contents need when that is more.
+    QSize minimumSizeHint() const override;
 
     // The widgets, for tests and the sheet.
     QGroupBox* settings;
