@@ -1,4 +1,5 @@
 #include "vimo/controls/control_pane.h"
+#include "vimo/support/operation_frame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -211,16 +212,11 @@ struct ControlPane::HostBatch {
 template <typename Operation>
 auto ControlPane::Operate(Operation operation) {
     Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if constexpr (std::is_void_v<std::invoke_result_t<Operation&, Pending&>>) {
-        operation(pending);
-        Flush(lock, pending, before);
-    } else {
-        const auto result = operation(pending);
-        Flush(lock, pending, before);
-        return result;
-    }
+    return support::RunInFrame(
+        mutex_, pending, operation, [this] { return Take(); },
+        [this](std::unique_lock<std::mutex>& lock, Pending& p, const Snapshot& before) {
+            Flush(lock, p, before);
+        });
 }
 
 ControlPane::ControlPane(ControlPaneContext context)

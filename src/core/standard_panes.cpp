@@ -44,6 +44,20 @@ std::shared_ptr<host::IProjectServices> ProjectOf(const PaneContext& context) {
     return context.site ? context.site->GetProjectServices() : nullptr;
 }
 
+// A reset command's scope in a pane's own terms.
+template <class Which>
+Which WhichOf(ResetScope scope) {
+    switch (scope) {
+        case ResetScope::kEnabledOnly:
+            return Which::EnabledOnly;
+        case ResetScope::kDisabledOnly:
+            return Which::DisabledOnly;
+        case ResetScope::kAll:
+            break;
+    }
+    return Which::All;
+}
+
 }  // namespace
 
 controls::ControlPaneContext ControlPaneAdapter::PaneContextFor(
@@ -69,17 +83,7 @@ ControlPaneAdapter::ControlPaneAdapter(const PaneContext& context,
       pane_(PaneContextFor(context, &symbols_, sink_, observer)) {}
 
 void ControlPaneAdapter::Reset(ResetScope scope) {
-    switch (scope) {
-        case ResetScope::kAll:
-            pane_.ResetControls(controls::ResetWhich::All);
-            break;
-        case ResetScope::kEnabledOnly:
-            pane_.ResetControls(controls::ResetWhich::EnabledOnly);
-            break;
-        case ResetScope::kDisabledOnly:
-            pane_.ResetControls(controls::ResetWhich::DisabledOnly);
-            break;
-    }
+    pane_.ResetControls(WhichOf<controls::ResetWhich>(scope));
 }
 
 inputs::InputPaneContext InputPaneAdapter::PaneContextFor(const PaneContext& context,
@@ -105,17 +109,7 @@ InputPaneAdapter::InputPaneAdapter(const PaneContext& context, inputs::InputPane
       pane_(PaneContextFor(context, &catalogue_, sink_, observer)) {}
 
 void InputPaneAdapter::Reset(ResetScope scope) {
-    switch (scope) {
-        case ResetScope::kAll:
-            pane_.Reset(inputs::ResetWhich::All);
-            break;
-        case ResetScope::kEnabledOnly:
-            pane_.Reset(inputs::ResetWhich::EnabledOnly);
-            break;
-        case ResetScope::kDisabledOnly:
-            pane_.Reset(inputs::ResetWhich::DisabledOnly);
-            break;
-    }
+    pane_.Reset(WhichOf<inputs::ResetWhich>(scope));
 }
 
 graphs::DataViewPaneContext ViewPaneAdapter::PaneContextFor(
@@ -174,17 +168,7 @@ void ViewPaneAdapter::OnPaneMessage(std::uint32_t message) {
 }
 
 void ViewPaneAdapter::Reset(ResetScope scope) {
-    switch (scope) {
-        case ResetScope::kAll:
-            pane_.ResetGraphs(graphs::ResetWhich::All);
-            break;
-        case ResetScope::kEnabledOnly:
-            pane_.ResetGraphs(graphs::ResetWhich::EnabledOnly);
-            break;
-        case ResetScope::kDisabledOnly:
-            pane_.ResetGraphs(graphs::ResetWhich::DisabledOnly);
-            break;
-    }
+    pane_.ResetGraphs(WhichOf<graphs::ResetWhich>(scope));
 }
 
 std::shared_ptr<ControlPaneOperations> StandardPaneFactory::CreateControlPane(

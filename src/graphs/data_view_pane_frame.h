@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vimo/graphs/data_view_pane.h"
+#include "vimo/support/operation_frame.h"
 #include "vimo/target/memory_space.h"
 
 namespace vimo::graphs {
@@ -68,16 +69,11 @@ struct DataViewPane::HostPass {
 template <typename Operation>
 auto DataViewPane::Operate(Operation operation) {
     Pending pending;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if constexpr (std::is_void_v<std::invoke_result_t<Operation&, Pending&>>) {
-        operation(pending);
-        Flush(lock, pending, before);
-    } else {
-        const auto result = operation(pending);
-        Flush(lock, pending, before);
-        return result;
-    }
+    return support::RunInFrame(
+        mutex_, pending, operation, [this] { return Take(); },
+        [this](std::unique_lock<std::mutex>& lock, Pending& p, const Snapshot& before) {
+            Flush(lock, p, before);
+        });
 }
 
 }  // namespace vimo::graphs

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vimo/inputs/input_pane.h"
+#include "vimo/support/operation_frame.h"
 
 namespace vimo::inputs {
 
@@ -60,16 +61,11 @@ template <typename Operation>
 auto InputPane::Operate(Caller caller, Operation operation) {
     Pending pending;
     pending.caller = caller;
-    std::unique_lock lock(mutex_);
-    const Snapshot before = Take();
-    if constexpr (std::is_void_v<std::invoke_result_t<Operation&, Pending&>>) {
-        operation(pending);
-        Flush(lock, pending, before);
-    } else {
-        const auto result = operation(pending);
-        Flush(lock, pending, before);
-        return result;
-    }
+    return support::RunInFrame(
+        mutex_, pending, operation, [this] { return Take(); },
+        [this](std::unique_lock<std::mutex>& lock, Pending& p, const Snapshot& before) {
+            Flush(lock, p, before);
+        });
 }
 
 // A value of the input's variable as its binding holds it (elementSize bytes, little-endian) to

@@ -19,7 +19,6 @@ BooleanSettings DataBoolean(std::uint32_t size, std::uint32_t range, std::uint32
 }
 
 using BooleanPage = testing::PageTest;
-using testing::Texts;
 
 TEST_F(BooleanPage, TrueAndFalseBothZeroAreRefused) {
     BooleanPropertyPageModel page(DataBoolean(boolean_code::kBits8, 0), "Boolean 3", &symbols,
@@ -110,7 +109,7 @@ TEST_F(BooleanPage, FractionalTextsAndAvailability) {
     EXPECT_EQ(page.Settings().trueValue, 16383);
 
     page.ChooseDataRange(1);
-    EXPECT_EQ(Texts(page.FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
+    EXPECT_EQ(fakes::Texts(page.FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
     EXPECT_EQ(page.FormatCombo().SelectedCode(), 0u);
 }
 
@@ -161,7 +160,7 @@ TEST_F(BooleanPage, ATwoByteSymbolOffersOneBitAndSixteenBitsOnly) {
     BooleanSettings s = BooleanSettings::Defaults(2);
     BooleanPropertyPageModel page(s, "Boolean 2", &symbols, messages);
     page.SelectSymbol(symbols.Item(page.Tree(), "mode"));
-    EXPECT_EQ(Texts(page.SizeCombo()), (std::vector<std::string>{"1 Bit", "16 Bits"}));
+    EXPECT_EQ(fakes::Texts(page.SizeCombo()), (std::vector<std::string>{"1 Bit", "16 Bits"}));
     EXPECT_EQ(page.SizeCombo().SelectedCode(), boolean_code::kBits16);
     EXPECT_FALSE(page.RangeCombo().enabled);
     EXPECT_EQ(page.RangeCombo().SelectedCode(), 0u);

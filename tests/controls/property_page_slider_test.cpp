@@ -22,7 +22,6 @@ SliderSettings DataSlider(std::uint32_t size, std::uint32_t range) {
 }
 
 using SliderPage = testing::PageTest;
-using testing::Texts;
 
 TEST_F(SliderPage, FractionalIsOfferedOnlyForSigned) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
@@ -32,13 +31,13 @@ TEST_F(SliderPage, FractionalIsOfferedOnlyForSigned) {
     EXPECT_EQ(page.LowerText(), "0.0000");
 
     page.ChooseDataRange(slider_code::kUnsigned);
-    EXPECT_EQ(Texts(page.FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
+    EXPECT_EQ(fakes::Texts(page.FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
     EXPECT_EQ(page.FormatCombo().SelectedCode(), slider_code::kDecimal);
     EXPECT_EQ(page.Settings().displayFormat, slider_code::kDecimal);
 
     page.ChooseDisplayFormat(slider_code::kHex);
     page.ChooseDataRange(slider_code::kSigned);
-    EXPECT_EQ(Texts(page.FormatCombo()),
+    EXPECT_EQ(fakes::Texts(page.FormatCombo()),
               (std::vector<std::string>{"Decimal", "Hex", "Fractional"}));
     EXPECT_EQ(page.FormatCombo().SelectedCode(), slider_code::kHex);
 }
@@ -306,7 +305,7 @@ TEST_F(SliderPage, RunTimeCheckBoxesExcludeEachOther) {
     SliderPropertyPageModel page(DataSlider(slider_code::kBits16, slider_code::kSigned), "Slider 3",
                                  &symbols, messages);
     EXPECT_FALSE(page.MethodCombo().enabled);
-    EXPECT_EQ(Texts(page.MethodCombo()),
+    EXPECT_EQ(fakes::Texts(page.MethodCombo()),
               (std::vector<std::string>{"Halt, Reset, Write, Run", "Halt, Write, Run"}));
     page.SetDisableRealtimeNotify(true);
     page.SetApplyRunTimeChanges(true);

@@ -6,60 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "vimo/fakes/page_symbol_table.h"
 #include "vimo/fakes/scripted_message_service.h"
 #include "vimo/target/page_symbol_tree.h"
 #include "vimo/target/property_page.h"
 
 namespace vimo::inputs::testing {
-
-// A few variables for a property page's tree, all at its top level.
-class PageSymbolTable : public target::PageSymbolSource {
-  public:
-    void Add(const std::string& name, std::uint32_t address, std::uint32_t size, bool isSigned) {
-        // Filled in place: a binding's assignment keeps the target's own flags.
-        target::VariableBinding& b = symbols_[name];
-        b.startAddress = address;
-        b.elementSize = size;
-        if (isSigned) {
-            b.flags |= target::kBindingSigned;
-        }
-    }
-    void FillTree(target::SymbolTree& tree, target::SymbolTreeKind) override {
-        tree.DeleteAllItems();
-        for (const auto& entry : symbols_) {
-            tree.AddItem(nullptr, entry.first, 0);
-        }
-    }
-    bool Resolve(const std::string& name, target::VariableBinding& binding) override {
-        const auto found = symbols_.find(name);
-        if (found == symbols_.end()) {
-            return false;
-        }
-        binding = found->second;
-        binding.flags = found->second.flags;  // a binding copy keeps its own flags
-        return true;
-    }
-    static const target::SymbolTreeItem* Item(target::SymbolTree& tree, const std::string& name) {
-        for (const auto& item : tree.TopItems()) {
-            if (item->Text() == name) {
-                return item.get();
-            }
-        }
-        return nullptr;
-    }
-
-  private:
-    std::map<std::string, target::VariableBinding> symbols_;
-};
-
-// The captions a combo offers, in order.
-inline std::vector<std::string> Texts(const target::PageCombo& combo) {
-    std::vector<std::string> texts;
-    for (const auto& item : combo.items) {
-        texts.push_back(item.text);
-    }
-    return texts;
-}
 
 // "1" .. "n".
 inline std::vector<std::string> Counting(int n) {
@@ -90,7 +42,7 @@ class InputPageTest : public ::testing::Test {
     }
 
     fakes::ScriptedMessageService messages;
-    PageSymbolTable symbols;
+    fakes::PageSymbolTable symbols;
 };
 
 }  // namespace vimo::inputs::testing

@@ -19,7 +19,6 @@ using target::FocusMove;
 using target::PageField;
 using target::PageOutcome;
 using testing::Counting;
-using testing::Texts;
 
 constexpr const char* kEditCaption = "User Input Edit Field Properties - Input 2";
 constexpr const char* kComboCaption = "User Input Combo Box Properties - Input 3";
@@ -68,7 +67,7 @@ class InputPage : public testing::InputPageTest {
         return *page;
     }
     void Select(const std::string& name) {
-        page->SelectSymbol(testing::PageSymbolTable::Item(page->Binding().Tree(), name));
+        page->SelectSymbol(fakes::PageSymbolTable::Item(page->Binding().Tree(), name));
     }
 
     std::unique_ptr<InputPageModel> page;
@@ -78,24 +77,24 @@ class InputPage : public testing::InputPageTest {
 
 TEST_F(InputPage, UnsignedWhileFractionalGivesDecimalAndTheIntegerIncrements) {
     Open(EditInput());
-    EXPECT_EQ(Texts(page->FormatCombo()),
+    EXPECT_EQ(fakes::Texts(page->FormatCombo()),
               (std::vector<std::string>{"Decimal", "Hex", "Fractional", "Enum List"}));
     page->ChooseDisplayFormat(input_code::kFractional);
-    EXPECT_EQ(Texts(page->IncrementCombo()),
+    EXPECT_EQ(fakes::Texts(page->IncrementCombo()),
               UserInputConfig::IncrementList(input_code::kFractional, input_code::kBits16));
 
     page->ChooseDataRange(input_code::kUnsigned);
-    EXPECT_EQ(Texts(page->FormatCombo()),
+    EXPECT_EQ(fakes::Texts(page->FormatCombo()),
               (std::vector<std::string>{"Decimal", "Hex", "Enum List"}));
     EXPECT_EQ(page->FormatCombo().SelectedCode(), input_code::kDecimal);
     EXPECT_EQ(page->Config().displayFormat, input_code::kDecimal);
-    EXPECT_EQ(Texts(page->IncrementCombo()), Counting(16));
+    EXPECT_EQ(fakes::Texts(page->IncrementCombo()), Counting(16));
     EXPECT_EQ(page->IncrementCombo().selected, 0);
 
     // Back to Signed: Fractional returns before Enum List and the format stays.
     page->ChooseDisplayFormat(input_code::kEnumList);
     page->ChooseDataRange(input_code::kSigned);
-    EXPECT_EQ(Texts(page->FormatCombo()),
+    EXPECT_EQ(fakes::Texts(page->FormatCombo()),
               (std::vector<std::string>{"Decimal", "Hex", "Fractional", "Enum List"}));
     EXPECT_EQ(page->FormatCombo().SelectedCode(), input_code::kEnumList);
     EXPECT_TRUE(page->EnumListShown());
@@ -134,7 +133,7 @@ TEST_F(InputPage, SequenceLengthsFollowTypeAndSize) {
         Open(config, "Input 3");
         page->ChooseDataSize(c.size);
         page->ChooseSequenceType(c.type);
-        EXPECT_EQ(Texts(page->SequenceLengthCombo()), Counting(c.count));
+        EXPECT_EQ(fakes::Texts(page->SequenceLengthCombo()), Counting(c.count));
         EXPECT_EQ(page->SequenceLengthCombo().selected, 3);
     }
 }
@@ -145,9 +144,9 @@ TEST_F(InputPage, TheComboPageOffersDecimalHexAndTheEightSequences) {
     config.sequenceLengthIndex = 20;  // beyond the 16 lengths of 2 ^ n on 16 bits
     Open(config, "Input 3");
     EXPECT_TRUE(page->ComboPage());
-    EXPECT_EQ(Texts(page->FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
+    EXPECT_EQ(fakes::Texts(page->FormatCombo()), (std::vector<std::string>{"Decimal", "Hex"}));
     EXPECT_EQ(
-        Texts(page->SequenceTypeCombo()),
+        fakes::Texts(page->SequenceTypeCombo()),
         (std::vector<std::string>{"Even", "Even (Include 0)", "Odd", "Odd (Include 0)", "2 ^ n",
                                   "2^n (Include 0)", "Sequential", "Sequential (Include 0)"}));
     EXPECT_EQ(page->SequenceLengthCombo().selected, 15);
