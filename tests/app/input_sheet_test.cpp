@@ -181,7 +181,8 @@ TEST_P(InputSheetOpens, OnTheClickedInputsPageOrOnGeneral) {
     QStringList tabs;
     QString shown, title, caption, name;
     bool apply = true;
-    QSize minimum;
+    QSize minimum, preview;
+    int previewPoints = 0;
     const bool opened = r.RightClick(c.group, c.position, [&](ui::PropertySheet* sheet) {
         title = sheet->windowTitle();
         tabs = TabTitles(sheet);
@@ -193,6 +194,8 @@ TEST_P(InputSheetOpens, OnTheClickedInputsPageOrOnGeneral) {
         name = general->nameEdit->text();
         if (auto* page = qobject_cast<ui::InputPropertyPage*>(sheet->Tabs()->widget(1))) {
             minimum = page->minimumSizeHint();
+            preview = page->labelPreview->size();
+            previewPoints = page->labelPreview->font().pointSize();
         }
     });
     ASSERT_TRUE(opened);
@@ -205,6 +208,9 @@ TEST_P(InputSheetOpens, OnTheClickedInputsPageOrOnGeneral) {
     EXPECT_EQ(name, group);
     // Edit field page 300 x 286, combo box page 285 x 254 dialog units of 1.5 x 1.625 pixels.
     EXPECT_EQ(minimum, c.group == 7 ? QSize(428, 413) : QSize(450, 465));
+    // The preview is drawn as the pane draws the description.
+    EXPECT_EQ(preview, r.pane->Label(c.group, 2)->size());
+    EXPECT_EQ(previewPoints, r.pane->Label(c.group, 2)->font().pointSize());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,6 +304,41 @@ TEST(InputSheet, TheEnumeratedListIsEditedInPlaceAndTheFieldStepsThroughItsTicke
     r.rig.Settle();
     EXPECT_EQ(field->text(), "Stop");
     EXPECT_EQ(r.Target("mode"), 0);
+}
+
+// A value the data size cannot hold is marked in the list when OK refuses it; OK on the
+// question keeps the sheet open.
+TEST(InputSheet, AnEnumeratedValueOutOfRangeIsMarkedInTheList) {
+    SheetRig r;
+    ASSERT_TRUE(r.started);
+    r.pane->Check(1, 5)->click();
+    r.rig.Settle();
+    r.rig.boxes.answers = {support::IDOK};
+    ASSERT_TRUE(r.RightClick(1, 5, [&](ui::PropertySheet* sheet) {
+        ui::InputPropertyPage* page = CurrentInputPage(sheet);
+        ASSERT_NE(page, nullptr);
+        ChooseSymbol(page, "trim");  // 8 bits
+        EXPECT_EQ(page->sizeCombo->currentText(), "8 Bits");
+        Choose(page->formatCombo, code::kEnumList);
+        QCoreApplication::processEvents();
+        ui::EditCheckList* list = page->enumList;
+        QTest::mouseClick(list->ListViewport(), Qt::LeftButton, {}, list->CellRect(1, 2).center());
+        ASSERT_NE(list->CellEditor(), nullptr);
+        QTest::keyClicks(list->CellEditor(), "300");
+        QTest::keyClick(list->CellEditor(), Qt::Key_Escape);
+        EXPECT_EQ(list->Text(1, 2), "0x0000") << "Escape stores nothing";
+        QTest::mouseClick(list->ListViewport(), Qt::LeftButton, {}, list->CellRect(1, 2).center());
+        QTest::keyClicks(list->CellEditor(), "300");
+        QTest::keyClick(list->CellEditor(), Qt::Key_Return);
+        QTest::keyClick(list->CellEditor(), Qt::Key_Escape);
+        sheet->PressOk();
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(list->Text(1, 2), "300*");
+        EXPECT_EQ(list->Text(0, 2), "0x0000");
+    }));
+    ASSERT_EQ(r.rig.boxes.asked.size(), 1u);
+    EXPECT_EQ(r.rig.boxes.asked[0].text,
+              "Warning! Control property settings are incomplete!, please try again.");
 }
 
 // "Unsigned" chosen while the format is "Fractional": the format list loses "Fractional" and
