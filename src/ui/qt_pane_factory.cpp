@@ -34,48 +34,24 @@ struct ChartPortHolder {
 
 }  // namespace
 
-// The control pane of the desktop program: the core's adapter with the pane's widget as its
-// observer, and what the widget's property pages need besides the pane: the catalogue's symbols
-// and the data memory's limits.
-class QtControlPaneAdapter final : public core::ControlPaneAdapter {
+// A pane of the desktop program whose widget runs property sheets (the control and input
+// panes): the core's adapter with the pane's widget as its observer, and what the widget's pages
+// need besides the pane: the catalogue's symbols and the data memory's limits.
+template <class Adapter, class Widget>
+class QtSheetPaneAdapter final : public Adapter {
   public:
-    QtControlPaneAdapter(const core::PaneContext& context, std::shared_ptr<host::IEventSink> sink,
-                         ControlPaneWidget* widget)
-        : core::ControlPaneAdapter(context, widget, std::move(sink)),
+    QtSheetPaneAdapter(const core::PaneContext& context, std::shared_ptr<host::IEventSink> sink,
+                       Widget* widget)
+        : Adapter(context, widget, std::move(sink)),
           site_(context.site),
-          pageSymbols_(Catalogue()) {
+          pageSymbols_(this->Catalogue()) {
         if (widget != nullptr) {
-            ControlPaneWidget::Services services;
+            typename Widget::Services services;
             services.messages = context.messages;
             services.help = context.help;
             services.symbols = &pageSymbols_;
             services.memoryLimits = [this] { return DataMemoryLimits(site_); };
-            widget->SetPane(&Pane(), std::move(services));
-        }
-    }
-
-  private:
-    std::shared_ptr<host::IHostSite> site_;
-    target::CataloguePageSymbols pageSymbols_;
-};
-
-// The input pane of the desktop program: the core's adapter with the pane's widget as its
-// observer, and what the widget's property pages need besides the pane: the catalogue's symbols
-// and the data memory's limits.
-class QtInputPaneAdapter final : public core::InputPaneAdapter {
-  public:
-    QtInputPaneAdapter(const core::PaneContext& context, std::shared_ptr<host::IEventSink> sink,
-                       InputPaneWidget* widget)
-        : core::InputPaneAdapter(context, widget, std::move(sink)),
-          site_(context.site),
-          pageSymbols_(Catalogue()) {
-        if (widget != nullptr) {
-            InputPaneWidget::Services services;
-            services.messages = context.messages;
-            services.help = context.help;
-            services.symbols = &pageSymbols_;
-            services.memoryLimits = [this] { return DataMemoryLimits(site_); };
-            widget->SetPane(&Pane(), std::move(services));
+            widget->SetPane(&this->Pane(), std::move(services));
         }
     }
 
@@ -122,7 +98,9 @@ void QtPaneFactory::SetToolSink(std::weak_ptr<host::IEventSink> sink) {
 std::shared_ptr<core::ControlPaneOperations> QtPaneFactory::CreateControlPane(
     const core::PaneContext& context) {
     controlWidget_ = new ControlPaneWidget;
-    auto adapter = std::make_shared<QtControlPaneAdapter>(context, sink_, controlWidget_);
+    auto adapter =
+        std::make_shared<QtSheetPaneAdapter<core::ControlPaneAdapter, ControlPaneWidget>>(
+            context, sink_, controlWidget_);
     control_ = adapter;
     return adapter;
 }
@@ -130,7 +108,8 @@ std::shared_ptr<core::ControlPaneOperations> QtPaneFactory::CreateControlPane(
 std::shared_ptr<core::InputPaneOperations> QtPaneFactory::CreateInputPane(
     const core::PaneContext& context) {
     inputWidget_ = new InputPaneWidget;
-    auto adapter = std::make_shared<QtInputPaneAdapter>(context, sink_, inputWidget_);
+    auto adapter = std::make_shared<QtSheetPaneAdapter<core::InputPaneAdapter, InputPaneWidget>>(
+        context, sink_, inputWidget_);
     input_ = adapter;
     return adapter;
 }

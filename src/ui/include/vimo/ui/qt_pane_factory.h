@@ -6,6 +6,7 @@
 
 #include "vimo/core/forwarding_sink.h"
 #include "vimo/core/pane_operations.h"
+#include "vimo/core/standard_panes.h"
 #include "vimo/host/events.h"
 #include "vimo/ui/control_pane_widget.h"
 #include "vimo/ui/data_view_pane_widget.h"
@@ -13,8 +14,6 @@
 
 namespace vimo::ui {
 
-class QtControlPaneAdapter;
-class QtInputPaneAdapter;
 class QtViewPaneAdapter;
 
 // Makes the panes of the desktop program: the "Dynamic Data Control", "Dynamic Data Input" and
@@ -53,9 +52,9 @@ class QtPaneFactory : public core::PaneFactory {
   private:
     std::shared_ptr<core::ForwardingSink> sink_;
     QPointer<ControlPaneWidget> controlWidget_;
-    std::weak_ptr<QtControlPaneAdapter> control_;
+    std::weak_ptr<core::ControlPaneAdapter> control_;
     QPointer<InputPaneWidget> inputWidget_;
-    std::weak_ptr<QtInputPaneAdapter> input_;
+    std::weak_ptr<core::InputPaneAdapter> input_;
     QPointer<DataViewPaneWidget> viewWidget_;
     std::weak_ptr<QtViewPaneAdapter> view_;
 };
