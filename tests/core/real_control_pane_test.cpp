@@ -52,7 +52,7 @@ class RealControlPaneTest : public SimulatedToolTest<ProgramPaneFactory> {
     }
     std::string Shown(std::uint32_t n) { return Pane().SliderView(n).valueText; }
 
-    std::int16_t Memory(const std::string& name) { return Signed16(simulator, name); }
+    std::int16_t Memory(const std::string& name) { return fakes::Signed16(simulator, name); }
     void Poke(const std::string& name, std::int16_t value) {
         target::VariableBinding binding;
         ASSERT_TRUE(control->Catalogue().Resolve(name, binding)) << name;

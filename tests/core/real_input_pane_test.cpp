@@ -77,7 +77,7 @@ TEST_F(RealInputPaneTest, TheWholePanelsSaveAndLoadCarryTheInputs) {
     ASSERT_TRUE(tool->LoadConfiguration(path, false));
     EXPECT_EQ(pane.GroupName(2), "Loop");
     EXPECT_EQ(pane.View(2, 1).fieldText, "-321");
-    EXPECT_EQ(Signed16(simulator, "setpoint"), -321);
+    EXPECT_EQ(fakes::Signed16(simulator, "setpoint"), -321);
     EXPECT_TRUE(messages.Messages().empty());
 }
 

@@ -175,7 +175,7 @@ class RunCycleOnTheSimulatorTest : public SimulatedToolTest<ProgramPaneFactory> 
     void BindSlider(std::uint32_t n, const std::string& symbol, std::uint32_t address = 0) {
         BindSignedSlider(*panes->control, n, symbol, address);
     }
-    std::int16_t Signed16(const std::string& name) { return core::Signed16(simulator, name); }
+    std::int16_t Signed16(const std::string& name) { return fakes::Signed16(simulator, name); }
     // Step, waiting at each poll for the hand-back of a real-time read that poll answered.
     void StepAnswering(int ms) {
         for (int i = 0; i < ms; ++i) {

@@ -10,6 +10,7 @@
 #include "vimo/controls/control_pane.h"
 #include "vimo/controls/slider_settings.h"
 #include "vimo/core/standard_panes.h"
+#include "vimo/fakes/sim_target.h"
 
 namespace vimo::core {
 
@@ -38,13 +39,6 @@ inline void BindSignedSlider(ControlPaneAdapter& control, std::uint32_t n,
         }
         pane.ApplySliderSheet({copy});
     }
-}
-
-// The signed 16-bit variable name as the simulated target holds it.
-inline std::int16_t Signed16(const backends::sim::Simulator& simulator, const std::string& name) {
-    std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
-    return static_cast<std::int16_t>(bytes.at(0) | bytes.at(1) << 8);
 }
 
 }  // namespace vimo::core

@@ -147,15 +147,6 @@ struct SimInputPane : fakes::SimTarget {
         EXPECT_TRUE(catalogue.Resolve(name, binding)) << name;
         return binding.startAddress;
     }
-    std::vector<std::uint8_t> Bytes(const std::string& name) {
-        std::vector<std::uint8_t> bytes;
-        EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
-        return bytes;
-    }
-    std::int64_t Signed16(const std::string& name) {
-        const auto b = Bytes(name);
-        return static_cast<std::int16_t>(b.at(0) | b.at(1) << 8);
-    }
     void Poke16(const std::string& name, std::uint16_t value) {
         ASSERT_TRUE(simulator
                         .PokeData(AddressOf(name), {static_cast<std::uint8_t>(value),

@@ -6,7 +6,9 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "vimo/backends/sim/simulator.h"
 #include "vimo/host/debug_tool.h"
@@ -34,6 +36,13 @@ class QueuedDispatch final : public host::IEventDispatch {
     std::deque<std::function<void()>> tasks_;
 };
 
+// The signed 16-bit variable name as the simulated target holds it.
+inline std::int16_t Signed16(const backends::sim::Simulator& simulator, const std::string& name) {
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
+    return bytes.size() < 2 ? 0 : static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+}
+
 // The simulated target on a stepped clock, its deliveries queued until the test runs them.
 struct SimTarget {
     explicit SimTarget(backends::sim::SimulatorConfig config = {})
@@ -42,6 +51,16 @@ struct SimTarget {
     std::shared_ptr<support::ManualClock> clock = std::make_shared<support::ManualClock>();
     std::shared_ptr<QueuedDispatch> dispatch = std::make_shared<QueuedDispatch>();
     backends::sim::Simulator simulator;
+
+    // The bytes of the program's variable name.
+    std::vector<std::uint8_t> Bytes(const std::string& name) const {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(simulator.ReadVariable(name, bytes).ok()) << name;
+        return bytes;
+    }
+    std::int16_t Signed16(const std::string& name) const {
+        return fakes::Signed16(simulator, name);
+    }
 
     // Runs the program for ms of simulated time, halts it and runs what it delivered.
     void RunFor(int ms) {
