@@ -14,6 +14,30 @@
 namespace vimo::app {
 namespace {
 
+// What a shell command printed on its standard output and error, and how it ended.
+struct CommandRun {
+    std::string output;
+    bool exited = false;  // it exited rather than being killed (or not started)
+    int status = -1;      // its exit status when it exited
+};
+
+CommandRun RunCommand(const std::string& command) {
+    CommandRun run;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr) << command;
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        run.output += buffer;
+    }
+    const int status = ::pclose(pipe);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
 TEST(CommandLine, HelpExplainsTheLogVariables) {
     const CommandLine line = ParseCommandLine({"--help"});
     EXPECT_EQ(line.action, CommandLine::Action::kHelp);
@@ -104,16 +128,10 @@ TEST(CommandLine, TheProgramWithoutADisplaySaysSoAndExits) {
     const std::string command =
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VIMO_PROGRAM +
         " 2>&1 </dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << output;
+    const CommandRun run = RunCommand(command);
+    const std::string& output = run.output;
+    ASSERT_TRUE(run.exited) << output;
+    EXPECT_EQ(run.status, 1) << output;
     EXPECT_EQ(output, MissingDisplayText({}, NoEnvironment) + "\n");
 }
 
@@ -277,16 +295,10 @@ TEST(CommandLine, SimulatorOptionsTakeTheDebugToolCaptureEntriesAndWatchedNames)
 TEST(CommandLine, TheProgramRefusesAWrongProbeOptionWithItsReason) {
     const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VIMO_PROGRAM +
                                 " --capture measured 2>&1 </dev/null";
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    const int status = ::pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+    const CommandRun run = RunCommand(command);
+    const std::string& output = run.output;
+    ASSERT_TRUE(run.exited) << output;
+    EXPECT_EQ(run.status, 2) << output;
     EXPECT_EQ(output,
               "vimo: --capture: 'measured' is not SYMBOL:CHANNEL or 0xADDRESS/SIZE:CHANNEL with "
               "a channel from 0 to 254\nTry 'vimo --help'.\n");
@@ -324,16 +336,10 @@ TEST(CommandLine, TheProgramSaysWhyATargetCannotBeOpenedAndExits) {
         SCOPED_TRACE(c.arguments);
         const std::string command = std::string("QT_QPA_PLATFORM=offscreen ") + VIMO_PROGRAM + " " +
                                     c.arguments + " 2>&1 </dev/null";
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            output += buffer;
-        }
-        const int status = ::pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << output;
+        const CommandRun run = RunCommand(command);
+        const std::string& output = run.output;
+        ASSERT_TRUE(run.exited) << output;
+        EXPECT_EQ(run.status, c.status) << output;
         EXPECT_TRUE(output.starts_with("vimo: ") || output.find("\nvimo: ") != std::string::npos)
             << output;
     }
