@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <array>
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -18,21 +17,13 @@
 #include "vimo/support/log.h"
 #include "vimo/support/strings.h"
 #include "vimo/ui/chart_customization_dialog.h"
+#include "vimo/ui/dialog_units.h"
 #include "vimo/ui/graph_property_page.h"
 #include "vimo/ui/graph_sheets.h"
 #include "vimo/ui/page_widgets.h"
 
 namespace vimo::ui {
 namespace {
-
-// The pane's layout is given in dialog units of its font: this many pixels each.
-constexpr double kPixelsPerUnitX = 1.5;
-constexpr double kPixelsPerUnitY = 1.625;
-
-// A rectangle of the layout table, in dialog units.
-struct UnitRect {
-    double x, y, width, height;
-};
 
 constexpr std::array<UnitRect, graphs::kGraphCount> kBoxes{{
     {2, 4, 42, 8},
@@ -55,15 +46,9 @@ constexpr int kChartInsetSide = 2;
 constexpr int kChartInsetTop = 8;
 constexpr int kChartInsetBottom = 2;
 
-// Edges are rounded, not sizes, so neighbouring tiles keep their gaps at every scale.
+// The layout table's rectangles at the pane's scale.
 QRect ToPixels(const UnitRect& r, const graphs::ScaleFactors& scale) {
-    const double fx = kPixelsPerUnitX * scale.width;
-    const double fy = kPixelsPerUnitY * scale.height;
-    const int left = static_cast<int>(std::lround(r.x * fx));
-    const int top = static_cast<int>(std::lround(r.y * fy));
-    const int right = static_cast<int>(std::lround((r.x + r.width) * fx));
-    const int bottom = static_cast<int>(std::lround((r.y + r.height) * fy));
-    return {left, top, right - left, bottom - top};
+    return ui::ToPixels(r, scale.width, scale.height);
 }
 
 namespace text {

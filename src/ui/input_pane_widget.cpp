@@ -6,7 +6,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -16,6 +15,7 @@
 #include "vimo/inputs/input_page_model.h"
 #include "vimo/inputs/input_texts.h"
 #include "vimo/support/strings.h"
+#include "vimo/ui/dialog_units.h"
 #include "vimo/ui/group_property_page.h"
 #include "vimo/ui/input_property_page.h"
 #include "vimo/ui/page_widgets.h"
@@ -23,23 +23,6 @@
 
 namespace vimo::ui {
 namespace {
-
-// The pane's layout is given in dialog units, of the same size as the other panes' units.
-constexpr double kPixelsPerUnitX = 1.5;
-constexpr double kPixelsPerUnitY = 1.625;
-
-// A rectangle of the layout, in dialog units.
-struct UnitRect {
-    double x, y, width, height;
-};
-
-QRect ToPixels(const UnitRect& r) {
-    const int left = static_cast<int>(std::lround(r.x * kPixelsPerUnitX));
-    const int top = static_cast<int>(std::lround(r.y * kPixelsPerUnitY));
-    const int right = static_cast<int>(std::lround((r.x + r.width) * kPixelsPerUnitX));
-    const int bottom = static_cast<int>(std::lround((r.y + r.height) * kPixelsPerUnitY));
-    return {left, top, right - left, bottom - top};
-}
 
 // r (relative to its parent's corner) within the parent at `parent` (relative to the pane): the
 // pane's edges are rounded, so that neighbours keep their gaps at every depth.

@@ -8,10 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "vimo/inputs/input_page_texts.h"
 #include "vimo/target/control_codes.h"
+#include "vimo/ui/dialog_units.h"
 #include "vimo/ui/input_pane_widget.h"
 
 namespace vimo::ui {
@@ -31,17 +30,6 @@ constexpr int kAllowRefresh = 69035;
 }  // namespace text
 
 namespace page_text = inputs::input_page_text;
-
-// Dialog units of the pages, 1.5 pixels across and 1.625 down.
-constexpr double kPixelsPerUnitX = 1.5;
-constexpr double kPixelsPerUnitY = 1.625;
-
-int UnitsAcross(double units) {
-    return static_cast<int>(std::lround(units * kPixelsPerUnitX));
-}
-int UnitsDown(double units) {
-    return static_cast<int>(std::lround(units * kPixelsPerUnitY));
-}
 
 // The enumerated list's columns, in dialog units.
 constexpr double kIndexColumnUnits = 45;
