@@ -393,7 +393,7 @@ void EditCheckList::OnEditorKey(int key) {
     }
     const int row = editCell_.row();
     const int column = editCell_.column();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (IsEnter(key)) {
         StoreText(editCell_, editor_->text());
         const QModelIndex next =
             editCell_.isValid() ? StepCell(editCell_.row(), editCell_.column(), 1) : QModelIndex();

@@ -67,18 +67,6 @@ constexpr int kTipFilter = 65247;
 constexpr int kDesignedWidth = 432;
 constexpr int kDesignedHeight = 647;
 
-// Sets an edit's text only when it differs, so the user's cursor stays where it is.
-void ShowText(QLineEdit& edit, const std::string& text) {
-    const QString shown = Q(text);
-    if (edit.text() != shown) {
-        edit.setText(shown);
-    }
-}
-
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
 }  // namespace
 
 GraphPropertyPage::GraphPropertyPage(graphs::GraphPropertyPageModel& model, QWidget* parent)

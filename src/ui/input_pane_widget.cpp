@@ -250,10 +250,9 @@ void InputPaneWidget::ShowInput(std::uint32_t group, std::uint32_t position, std
     if ((fields & shown::kValue) != 0) {
         field->SetFilterMode(FilterModeOf(view.filterFormat));
         field->setReadOnly(view.readOnly);
-        const QString text = Q(view.fieldText);
         // The same text again leaves the caret and the undo history alone.
-        if (view.shownInFull && text != field->text()) {
-            field->setText(text);
+        if (view.shownInFull) {
+            ShowText(*field, view.fieldText);
         }
     }
     // Whether the input counts as configured is no bit of its own: the tip follows every change.

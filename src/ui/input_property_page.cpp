@@ -38,18 +38,6 @@ constexpr double kValueColumnUnits = 60;
 constexpr int kLabelColumnIndex = 1;
 constexpr int kValueColumnIndex = 2;
 
-bool IsEnter(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-// Sets an edit's text only when it differs, so the user's cursor stays where it is.
-void ShowText(QLineEdit& edit, const std::string& text) {
-    const QString shown = Q(text);
-    if (edit.text() != shown) {
-        edit.setText(shown);
-    }
-}
-
 // A list that takes the width its column gives it rather than its longest item's.
 QComboBox* PageList(QWidget* parent) {
     auto* combo = new QComboBox(parent);

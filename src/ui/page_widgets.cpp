@@ -28,6 +28,17 @@ std::uint32_t ComboCode(const QComboBox& combo, int index) {
     return combo.itemData(index).toUInt();
 }
 
+void ShowText(QLineEdit& edit, const std::string& text) {
+    const QString shown = Q(text);
+    if (edit.text() != shown) {
+        edit.setText(shown);
+    }
+}
+
+bool IsEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
 QWidget* NextFocusable(QWidget* widget) {
     QWidget* next = widget->nextInFocusChain();
     // The chain is a ring; once round it is enough.

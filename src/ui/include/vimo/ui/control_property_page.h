@@ -115,8 +115,7 @@ void ControlPropertyPage::ConnectVariable(Model& model, QWidget* next) {
     connect(addressEdit, &QLineEdit::textEdited, this,
             [&model](const QString& text) { model.SetAddressText(text.toStdString()); });
     connect(addressEdit, &FilteredEdit::KeyReported, this, [this, &model, next](int, int key) {
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        const target::FocusMove move = model.AddressKey(enter);
+        const target::FocusMove move = model.AddressKey(IsEnter(key));
         if (move == target::FocusMove::kNext) {
             next->setFocus();
         } else if (move == target::FocusMove::kBack) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QString>
 #include <QTreeWidget>
 
@@ -22,6 +23,12 @@ void ShowCombo(QComboBox& combo, const target::PageCombo& model);
 
 // The code of the entry at index of a combo filled by ShowCombo.
 std::uint32_t ComboCode(const QComboBox& combo, int index);
+
+// Sets the edit's text only when it differs, so the user's cursor stays where it is.
+void ShowText(QLineEdit& edit, const std::string& text);
+
+// Whether a reported key is Return or the keypad's Enter.
+bool IsEnter(int key);
 
 // The control Tab would move to from widget: the next enabled, visible one that takes the focus
 // by Tab (null when there is none).
