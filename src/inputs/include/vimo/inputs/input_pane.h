@@ -303,9 +303,10 @@ class InputPane {
     int WriteRemoteLocked(std::uint32_t controlId, Pending& pending);
     int ReadLocked(bool remote, Pending& pending);
     int CheckSymbolsLocked(std::uint32_t controlId, Pending& pending);
-    // A value read from the variable (raw bytes as the binding holds them) taken as Algorithms
-    // of a read: the input's value, its combo selection or text, shown again.
-    void TakeReadValue(Input& input, std::uint64_t raw, Pending& pending);
+    // A value read from the variable (raw bytes as the binding holds them) taken as a read takes
+    // it: the input's value and its combo selection or text. The caller shows the group again,
+    // once for all the inputs of it that it read.
+    void TakeReadValue(Input& input, std::uint64_t raw);
     // The host and link writes of one input after a user's change.
     void WriteOne(std::uint32_t controlId, Pending& pending);
     // CommitText and its aftermath under the lock; whether the #2218 question must be asked.
