@@ -46,10 +46,6 @@ std::pair<std::int64_t, std::int64_t> SpinRange(const UserInputConfig& c) {
     }
 }
 
-bool Eligible(const UserInputConfig& c) {
-    return c.enabled != 0 && c.configured != 0;
-}
-
 }  // namespace
 
 InputPane::InputPane(InputPaneContext context)
@@ -595,22 +591,18 @@ int InputPane::AutomatedStep(std::uint32_t controlId, int command) {
                 c.changed = 1;
             }
         } else {
-            const std::int64_t step =
-                c.displayFormat == input_code::kEnumList
-                    ? 1
-                    : UserInputConfig::IncrementFor(
-                          c.incrementIndex, c.displayFormat == input_code::kFractional, c.dataSize);
+            const bool list = c.displayFormat == input_code::kEnumList;
+            const std::int64_t step = list ? 1 : c.Increment();
             const std::string stepped =
                 c.StepText(input->view.fieldText, command == kCommandStepUp ? step : -step);
             input->view.fieldText = stepped;
-            bool ask = false;
-            if (c.displayFormat == input_code::kEnumList) {
+            if (list) {
                 c.changed = 1;
-                ShowGroup(groups_[input->group - 1], 0, pending);
             } else {
+                bool ask = false;  // a worker asks nothing
                 CommitLocked(*input, stepped, false, pending, ask);
-                ShowGroup(groups_[input->group - 1], 0, pending);
             }
+            ShowGroup(groups_[input->group - 1], 0, pending);
         }
         WriteOne(controlId, pending);
         return 1;

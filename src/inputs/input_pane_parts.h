@@ -68,6 +68,11 @@ auto InputPane::Operate(Caller caller, Operation operation) {
         });
 }
 
+// An input that the target operations and automation take: enabled and configured.
+inline bool Eligible(const UserInputConfig& c) {
+    return c.enabled != 0 && c.configured != 0;
+}
+
 // A value of the input's variable as its binding holds it (elementSize bytes, little-endian) to
 // the input's integer, and back: a float or double variable is converted, any other is the raw
 // integer (sign-extended from 32 bits when read).

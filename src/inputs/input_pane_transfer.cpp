@@ -35,10 +35,6 @@ std::int64_t FromReal(double real) {
     return static_cast<std::int64_t>(std::trunc(limited));
 }
 
-bool Eligible(const UserInputConfig& c) {
-    return c.enabled != 0 && c.configured != 0;
-}
-
 bool Selected(std::uint32_t controlId, const UserInputConfig& c) {
     return controlId == 0 || controlId == c.controlId;
 }
