@@ -45,9 +45,6 @@ struct InputPane::Snapshot {
         std::string fieldText;
         bool readOnly;
         std::uint32_t filterFormat;
-        std::int64_t spinMinimum, spinMaximum;
-        int spinBase;
-        std::int64_t spinStep, spinPosition;
         std::vector<SequenceItem> comboItems;
         int comboSelection;
         std::string fieldToolTip;
