@@ -302,7 +302,8 @@ class InputPane {
     // it: the input's value and its combo selection or text. The caller shows the group again,
     // once for all the inputs of it that it read.
     void TakeReadValue(Input& input, std::uint64_t raw);
-    // The host and link writes of one input after a user's change.
+    // The host write of one input (controlId 0: every eligible one), then the link's when
+    // communication is enabled: after a user's change, and after a load.
     void WriteOne(std::uint32_t controlId, Pending& pending);
     // CommitText and its aftermath under the lock; whether the #2218 question must be asked.
     EditCommit CommitLocked(Input& input, const std::string& text, bool write, Pending& pending,
