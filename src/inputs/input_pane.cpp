@@ -27,29 +27,6 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
-// The spin control's range: the signed or unsigned range of the data size.
-std::pair<std::int64_t, std::int64_t> SpinRange(const UserInputConfig& c) {
-    const bool isSigned = c.IsSigned();
-    switch (c.dataSize) {
-        case input_code::kBits8:
-            return isSigned ? std::pair<std::int64_t, std::int64_t>{-128, 127}
-                            : std::pair<std::int64_t, std::int64_t>{0, 255};
-        case input_code::kBits24:
-            return isSigned ? std::pair<std::int64_t, std::int64_t>{-8388608, 8388607}
-                            : std::pair<std::int64_t, std::int64_t>{0, 16777215};
-        case input_code::kBits32:
-            return isSigned ? std::pair<std::int64_t, std::int64_t>{-2147483648LL, 2147483647}
-                            : std::pair<std::int64_t, std::int64_t>{0, 2147483647};
-        default:
-            return isSigned ? std::pair<std::int64_t, std::int64_t>{-32768, 32767}
-                            : std::pair<std::int64_t, std::int64_t>{0, 65535};
-    }
-}
-
-bool Eligible(const UserInputConfig& c) {
-    return c.enabled != 0 && c.configured != 0;
-}
-
 }  // namespace
 
 InputPane::InputPane(InputPaneContext context)
@@ -107,9 +84,8 @@ InputPane::Snapshot InputPane::Take() const {
             const InputView& v = input.view;
             s.inputs.push_back({v.caption, v.captionToolTip, v.config.label, v.checked,
                                 v.fieldEnabled, v.shownInFull, v.fieldText, v.readOnly,
-                                v.filterFormat, v.spinMinimum, v.spinMaximum, v.spinBase,
-                                v.spinStep, v.spinPosition, v.comboItems, v.comboSelection,
-                                v.fieldToolTip, v.error});
+                                v.filterFormat, v.comboItems, v.comboSelection, v.fieldToolTip,
+                                v.error});
         }
     }
     return s;
@@ -142,13 +118,10 @@ void InputPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
                                   a.filterFormat != b.filterFormat || a.shownInFull != b.shownInFull
                               ? shown::kValue
                               : 0;
-                fields |= a.spinMinimum != b.spinMinimum || a.spinMaximum != b.spinMaximum ||
-                                  a.spinBase != b.spinBase || a.spinStep != b.spinStep ||
-                                  a.spinPosition != b.spinPosition ||
-                                  !SameItems(a.comboItems, b.comboItems) ||
-                                  a.comboSelection != b.comboSelection
-                              ? shown::kSpin
-                              : 0;
+                fields |=
+                    !SameItems(a.comboItems, b.comboItems) || a.comboSelection != b.comboSelection
+                        ? shown::kSpin
+                        : 0;
                 fields |= a.fieldToolTip != b.fieldToolTip ? shown::kToolTips : 0;
                 fields |= a.error != b.error ? shown::kError : 0;
                 if (fields != 0) {
@@ -291,16 +264,10 @@ void InputPane::ShowInput(Input& input, Pending& pending) {
 void InputPane::RefreshInput(Input& input) {
     InputView& v = input.view;
     UserInputConfig& c = v.config;
-    v.spinBase = c.displayFormat == input_code::kHex ? 16 : 10;
-    const auto [minimum, maximum] = SpinRange(c);
-    v.spinMinimum = minimum;
-    v.spinMaximum = maximum;
     v.readOnly = c.displayFormat == input_code::kEnumList;
     // From the last accepted text, never from a rejected one: the refresh ends an error state.
     v.fieldText = c.NormaliseText(c.valueText);
     v.error = false;
-    v.spinPosition = c.value;
-    v.spinStep = c.Increment();
     v.fieldToolTip = c.StepToolTip();
 }
 
@@ -354,7 +321,6 @@ EditCommit InputPane::CommitLocked(Input& input, const std::string& text, bool w
             input.changedSinceListed = true;
             input.view.error = false;
             input.view.fieldText = c.valueText;
-            input.view.spinPosition = c.value;
             if (write) {
                 ShowGroup(groups_[input.group - 1], 0, pending);
                 WriteOne(c.controlId, pending);
@@ -595,22 +561,18 @@ int InputPane::AutomatedStep(std::uint32_t controlId, int command) {
                 c.changed = 1;
             }
         } else {
-            const std::int64_t step =
-                c.displayFormat == input_code::kEnumList
-                    ? 1
-                    : UserInputConfig::IncrementFor(
-                          c.incrementIndex, c.displayFormat == input_code::kFractional, c.dataSize);
+            const bool list = c.displayFormat == input_code::kEnumList;
+            const std::int64_t step = list ? 1 : c.Increment();
             const std::string stepped =
                 c.StepText(input->view.fieldText, command == kCommandStepUp ? step : -step);
             input->view.fieldText = stepped;
-            bool ask = false;
-            if (c.displayFormat == input_code::kEnumList) {
+            if (list) {
                 c.changed = 1;
-                ShowGroup(groups_[input->group - 1], 0, pending);
             } else {
+                bool ask = false;  // a worker asks nothing
                 CommitLocked(*input, stepped, false, pending, ask);
-                ShowGroup(groups_[input->group - 1], 0, pending);
             }
+            ShowGroup(groups_[input->group - 1], 0, pending);
         }
         WriteOne(controlId, pending);
         return 1;

@@ -183,10 +183,7 @@ bool InputPane::LoadInputs(config::ConfigFile& file, const std::string& path) {
             }
             ShowGroup(group, 0, pending);
         }
-        WriteHostLocked(0, pending);
-        if (RemoteEnabled()) {
-            WriteRemoteLocked(0, pending);
-        }
+        WriteOne(0, pending);
     });
     return true;
 }

@@ -45,9 +45,6 @@ struct InputPane::Snapshot {
         std::string fieldText;
         bool readOnly;
         std::uint32_t filterFormat;
-        std::int64_t spinMinimum, spinMaximum;
-        int spinBase;
-        std::int64_t spinStep, spinPosition;
         std::vector<SequenceItem> comboItems;
         int comboSelection;
         std::string fieldToolTip;
@@ -66,6 +63,11 @@ auto InputPane::Operate(Caller caller, Operation operation) {
         [this](std::unique_lock<std::mutex>& lock, Pending& p, const Snapshot& before) {
             Flush(lock, p, before);
         });
+}
+
+// An input that the target operations and automation take: enabled and configured.
+inline bool Eligible(const UserInputConfig& c) {
+    return c.enabled != 0 && c.configured != 0;
 }
 
 // A value of the input's variable as its binding holds it (elementSize bytes, little-endian) to

@@ -35,10 +35,6 @@ std::int64_t FromReal(double real) {
     return static_cast<std::int64_t>(std::trunc(limited));
 }
 
-bool Eligible(const UserInputConfig& c) {
-    return c.enabled != 0 && c.configured != 0;
-}
-
 bool Selected(std::uint32_t controlId, const UserInputConfig& c) {
     return controlId == 0 || controlId == c.controlId;
 }
@@ -227,7 +223,7 @@ int InputPane::WriteRemoteLocked(std::uint32_t controlId, Pending& pending) {
     return handled;
 }
 
-void InputPane::TakeReadValue(Input& input, std::uint64_t raw, Pending& pending) {
+void InputPane::TakeReadValue(Input& input, std::uint64_t raw) {
     UserInputConfig& c = input.view.config;
     c.value = InputValueOf(c.binding, raw);
     c.binding.value = static_cast<std::uint64_t>(c.value);
@@ -242,7 +238,6 @@ void InputPane::TakeReadValue(Input& input, std::uint64_t raw, Pending& pending)
     } else {
         (void)c.FormatValue();  // no text: the field keeps the one it has
     }
-    ShowGroup(groups_[input.group - 1], 0, pending);
 }
 
 int InputPane::ReadLocked(bool remote, Pending& pending) {
@@ -260,6 +255,7 @@ int InputPane::ReadLocked(bool remote, Pending& pending) {
     }
     int read = 0;
     for (Group& group : groups_) {
+        bool taken = false;
         for (Input& input : group.inputs) {
             UserInputConfig& c = input.view.config;
             if (!Eligible(c) || c.allowRefresh == 0) {
@@ -273,9 +269,13 @@ int InputPane::ReadLocked(bool remote, Pending& pending) {
                 input.translated = target::TranslateAddress(batch.data, c.binding.startAddress);
             }
             if (done) {
-                TakeReadValue(input, raw, pending);
+                TakeReadValue(input, raw);
+                taken = true;
                 ++read;
             }
+        }
+        if (taken) {
+            ShowGroup(group, 0, pending);
         }
     }
     return read;
@@ -327,6 +327,7 @@ int InputPane::ApplyRealtimeValues(std::int32_t controlId,
                                    std::span<const host::RealtimeBlock> blocks) {
     return Operate(Caller::kWorker, [&](Pending& pending) {
         int updated = 0;
+        std::array<bool, kGroupCount> taken{};
         for (const host::RealtimeBlock& block : blocks) {
             const std::uint64_t raw = LittleEndian(block.data);
             for (Group& group : groups_) {
@@ -335,10 +336,17 @@ int InputPane::ApplyRealtimeValues(std::int32_t controlId,
                     if (Eligible(c) && c.allowRefresh != 0 &&
                         (controlId == -1 || static_cast<std::uint32_t>(controlId) == c.controlId) &&
                         input.translated == block.address && !input.changedSinceListed) {
-                        TakeReadValue(input, raw, pending);
+                        TakeReadValue(input, raw);
+                        taken[input.group - 1] = true;
                         ++updated;
                     }
                 }
+            }
+        }
+        // Each group once, after all its values are in.
+        for (std::uint32_t g = 1; g <= kGroupCount; ++g) {
+            if (taken[g - 1]) {
+                ShowGroup(groups_[g - 1], 0, pending);
             }
         }
         return updated;

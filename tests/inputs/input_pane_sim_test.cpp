@@ -312,6 +312,20 @@ TEST(InputPaneOnTheSimulator, ADeclinedQuestionIsNotAskedAgainByTheNextRealtimeU
     EXPECT_TRUE(f.pane->View(1, 4).checked);
 }
 
+// A read that takes several inputs of a group shows the group once: its incomplete input is
+// asked about once, however many of its neighbours were read.
+TEST(InputPaneOnTheSimulator, AReadOfSeveralInputsAsksAboutTheirIncompleteNeighbourOnce) {
+    SimInputPane f;
+    f.pane->ResetAll();
+    f.Configure(1, 1, {.symbol = "setpoint"});
+    f.Configure(1, 2, {.symbol = "disturbance"});
+    f.pane->EnableCheckClicked(1, 4, true);
+    f.messages.QueueAnswer(support::IDNO);
+    EXPECT_EQ(f.pane->ReadInputs(), 2);
+    EXPECT_EQ(f.messages.Messages().size(), 1u);
+    EXPECT_TRUE(f.pane->View(1, 4).checked);
+}
+
 // Cancel (or a question nobody saw) leaves the file untouched.
 TEST(InputPaneOnTheSimulator, CancelOnTheIncompleteQuestionAbandonsTheSave) {
     const fakes::TestFolder folder;

@@ -35,7 +35,7 @@ constexpr std::uint32_t kCaption = 1u << 0;    // check box caption, its tool ti
 constexpr std::uint32_t kLabel = 1u << 1;      // description label
 constexpr std::uint32_t kEnabled = 1u << 2;    // the field's and the label's enable state
 constexpr std::uint32_t kValue = 1u << 3;      // the field's text, read-only state and filter
-constexpr std::uint32_t kSpin = 1u << 4;       // range, base, step, position; combo items
+constexpr std::uint32_t kSpin = 1u << 4;       // the combo box's items and selection
 constexpr std::uint32_t kToolTips = 1u << 5;   // the field's step tool tip
 constexpr std::uint32_t kError = 1u << 6;      // the field's error frame
 constexpr std::uint32_t kGroupName = 1u << 7;  // InputChange with position 0: the box title
@@ -60,13 +60,8 @@ struct InputView {
     std::string fieldText;       // the edit field's text (edit inputs)
     bool readOnly = false;       // Enum List
     std::uint32_t filterFormat = input_code::kDecimal;  // the filtered edit's character set
-    std::int64_t spinMinimum = -32768;
-    std::int64_t spinMaximum = 32767;
-    int spinBase = 10;
-    std::int64_t spinStep = 1;
-    std::int64_t spinPosition = 0;
-    std::string fieldToolTip;              // the step, empty: the configuration hint
-    std::vector<SequenceItem> comboItems;  // combo inputs
+    std::string fieldToolTip;                           // the step, empty: the configuration hint
+    std::vector<SequenceItem> comboItems;               // combo inputs
     int comboSelection = -1;
     bool error = false;  // the red frame of a rejected text
 };
@@ -303,10 +298,12 @@ class InputPane {
     int WriteRemoteLocked(std::uint32_t controlId, Pending& pending);
     int ReadLocked(bool remote, Pending& pending);
     int CheckSymbolsLocked(std::uint32_t controlId, Pending& pending);
-    // A value read from the variable (raw bytes as the binding holds them) taken as Algorithms
-    // of a read: the input's value, its combo selection or text, shown again.
-    void TakeReadValue(Input& input, std::uint64_t raw, Pending& pending);
-    // The host and link writes of one input after a user's change.
+    // A value read from the variable (raw bytes as the binding holds them) taken as a read takes
+    // it: the input's value and its combo selection or text. The caller shows the group again,
+    // once for all the inputs of it that it read.
+    void TakeReadValue(Input& input, std::uint64_t raw);
+    // The host write of one input (controlId 0: every eligible one), then the link's when
+    // communication is enabled: after a user's change, and after a load.
     void WriteOne(std::uint32_t controlId, Pending& pending);
     // CommitText and its aftermath under the lock; whether the #2218 question must be asked.
     EditCommit CommitLocked(Input& input, const std::string& text, bool write, Pending& pending,
