@@ -178,37 +178,6 @@ struct ControlPane::Snapshot {
     std::vector<BooleanShown> booleans;
 };
 
-// The memory descriptions of one host batch, released when it ends.
-struct ControlPane::HostBatch {
-    target::MemorySpaceInfo data;
-    target::MemorySpaceInfo program;
-    bool ready = false;
-
-    explicit HostBatch(const std::shared_ptr<host::IHostSite>& site) {
-        const auto debugger = site ? site->GetDebuggerServices() : nullptr;
-        const auto project = site ? site->GetProjectServices() : nullptr;
-        std::shared_ptr<host::IDevice> device;
-        if (!debugger || !project || support::Failed(debugger->GetDevice(device)) || !device) {
-            return;
-        }
-        ready = target::OpenMemorySpace(data, debugger.get(), project.get(), host::kDataMemorySpace)
-                    .ok();
-        if (ready) {
-            // Without program memory only controls on program addresses fail their transfers.
-            (void)target::OpenMemorySpace(program, debugger.get(), project.get(),
-                                          host::kProgramMemorySpace);
-        }
-    }
-    ~HostBatch() {
-        target::CloseMemorySpace(data);
-        target::CloseMemorySpace(program);
-    }
-    HostBatch(const HostBatch&) = delete;
-    HostBatch& operator=(const HostBatch&) = delete;
-
-    target::MemorySpaceInfo& For(bool programAddress) { return programAddress ? program : data; }
-};
-
 template <typename Operation>
 auto ControlPane::Operate(Operation operation) {
     Pending pending;
@@ -459,7 +428,7 @@ int ControlPane::CheckSymbolsLocked(std::uint32_t identifier, Pending& pending) 
 }
 
 int ControlPane::WriteHostLocked(std::uint32_t identifier, Pending& pending, bool reportFailures) {
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site, true);
     if (!batch.ready) {
         return -1;
     }
@@ -516,7 +485,7 @@ int ControlPane::WriteRemoteLocked(std::uint32_t identifier, Pending& pending) {
     if (link == nullptr || !link->Monitor().IsConnected()) {
         return 0;
     }
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site, true);
     if (!batch.ready) {
         return -1;
     }
@@ -552,7 +521,7 @@ int ControlPane::ReadLocked(bool remote, Pending& pending) {
     if (remote && (link == nullptr || !link->Monitor().IsConnected())) {
         return 0;
     }
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site, true);
     if (!batch.ready) {
         return -1;
     }
@@ -1179,7 +1148,7 @@ void ControlPane::TakeCurrentValues(const std::array<bool, kColumnCount>& slider
     if (running_ && !realtimeAvailable_) {
         return;
     }
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site, true);
     if (!batch.ready) {
         return;
     }

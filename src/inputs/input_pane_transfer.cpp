@@ -39,26 +39,6 @@ bool Selected(std::uint32_t controlId, const UserInputConfig& c) {
     return controlId == 0 || controlId == c.controlId;
 }
 
-// The data memory of one host batch, released when it ends.
-struct HostBatch {
-    target::MemorySpaceInfo data;
-    bool ready = false;
-
-    explicit HostBatch(const std::shared_ptr<host::IHostSite>& site) {
-        const auto debugger = site ? site->GetDebuggerServices() : nullptr;
-        const auto project = site ? site->GetProjectServices() : nullptr;
-        std::shared_ptr<host::IDevice> device;
-        if (!debugger || !project || support::Failed(debugger->GetDevice(device)) || !device) {
-            return;
-        }
-        ready = target::OpenMemorySpace(data, debugger.get(), project.get(), host::kDataMemorySpace)
-                    .ok();
-    }
-    ~HostBatch() { target::CloseMemorySpace(data); }
-    HostBatch(const HostBatch&) = delete;
-    HostBatch& operator=(const HostBatch&) = delete;
-};
-
 std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < data.size() && i < 8; ++i) {
@@ -167,7 +147,7 @@ int InputPane::CheckSymbolChanges(std::uint32_t controlId) {
 // ---- Batches ------------------------------------------------------------------------------
 
 int InputPane::WriteHostLocked(std::uint32_t controlId, Pending& pending) {
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site);
     if (!batch.ready) {
         return -1;
     }
@@ -200,7 +180,7 @@ int InputPane::WriteRemoteLocked(std::uint32_t controlId, Pending& pending) {
     if (link == nullptr || !link->CommunicationEnabled()) {
         return 0;
     }
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site);
     if (!batch.ready) {
         return -1;
     }
@@ -245,7 +225,7 @@ int InputPane::ReadLocked(bool remote, Pending& pending) {
     if (remote && (link == nullptr || !link->CommunicationEnabled())) {
         return 0;
     }
-    HostBatch batch(context_.site);
+    target::HostMemoryBatch batch(context_.site);
     if (!batch.ready) {
         return -1;
     }

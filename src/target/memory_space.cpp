@@ -170,4 +170,22 @@ std::shared_ptr<host::IMemory> MemoryForAddress(const MemorySpaceInfo& info,
     return InRegionA(info, address) ? info.lowerRegionSpace : info.upperRegionSpace;
 }
 
+HostMemoryBatch::HostMemoryBatch(const std::shared_ptr<host::IHostSite>& site, bool withProgram) {
+    const auto debugger = site ? site->GetDebuggerServices() : nullptr;
+    const auto project = site ? site->GetProjectServices() : nullptr;
+    std::shared_ptr<host::IDevice> device;
+    if (!debugger || !project || support::Failed(debugger->GetDevice(device)) || !device) {
+        return;
+    }
+    ready = OpenMemorySpace(data, debugger.get(), project.get(), host::kDataMemorySpace).ok();
+    if (ready && withProgram) {
+        (void)OpenMemorySpace(program, debugger.get(), project.get(), host::kProgramMemorySpace);
+    }
+}
+
+HostMemoryBatch::~HostMemoryBatch() {
+    CloseMemorySpace(data);
+    CloseMemorySpace(program);
+}
+
 }  // namespace vimo::target

@@ -239,7 +239,6 @@ class ControlPane {
   private:
     struct Pending;
     struct Snapshot;
-    struct HostBatch;
 
     Slider* FindSlider(std::uint32_t number);
     BooleanControl* FindBoolean(std::uint32_t number);

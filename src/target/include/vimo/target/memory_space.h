@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vimo/host/debugger_services.h"
+#include "vimo/host/host_site.h"
 #include "vimo/host/memory.h"
 #include "vimo/host/project_services.h"
 #include "vimo/support/result.h"
@@ -108,5 +109,22 @@ std::uint32_t TranslateAddress(MemorySpaceInfo& info, std::uint32_t address);
 // object otherwise, the same object whose translator TranslateAddress used. nullptr when info
 // holds none.
 std::shared_ptr<host::IMemory> MemoryForAddress(const MemorySpaceInfo& info, std::uint32_t address);
+
+// The memory of one batch of a pane's host transfers: ready when the host has a device and its
+// data memory opened; program memory is opened too when asked for (a failure there only fails
+// the transfers on program addresses). Released when the batch ends. One thread.
+struct HostMemoryBatch {
+    MemorySpaceInfo data;
+    MemorySpaceInfo program;
+    bool ready = false;
+
+    explicit HostMemoryBatch(const std::shared_ptr<host::IHostSite>& site,
+                             bool withProgram = false);
+    ~HostMemoryBatch();
+    HostMemoryBatch(const HostMemoryBatch&) = delete;
+    HostMemoryBatch& operator=(const HostMemoryBatch&) = delete;
+
+    MemorySpaceInfo& For(bool programAddress) { return programAddress ? program : data; }
+};
 
 }  // namespace vimo::target
