@@ -80,14 +80,6 @@ bool BooleanRebound(const BooleanSettings& before, const BooleanSettings& after)
            (after.dataSize == boolean_code::kBit1 && before.maskValue != after.maskValue);
 }
 
-std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < data.size() && i < 8; ++i) {
-        value |= std::uint64_t{data[i]} << (8 * i);
-    }
-    return value;
-}
-
 // A column takes its record from the file with the column's own number and identifier, whatever
 // the file holds there; a column without a record in the file starts again from its defaults.
 template <typename Settings>
@@ -859,7 +851,7 @@ int ControlPane::ApplyRealtimeBlocks(std::int32_t identifier,
         };
         int applied = 0;
         for (const host::RealtimeBlock& block : blocks) {
-            const std::uint64_t value = LittleEndian(block.data);
+            const std::uint64_t value = target::LittleEndianValue(block.data);
             for (std::size_t i = 0; i < kColumnCount; ++i) {
                 Slider& slider = sliders_[i];
                 if (slider.TakesPart() && slider.settings.allowRefresh != 0 &&

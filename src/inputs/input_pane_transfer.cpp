@@ -39,14 +39,6 @@ bool Selected(std::uint32_t controlId, const UserInputConfig& c) {
     return controlId == 0 || controlId == c.controlId;
 }
 
-std::uint64_t LittleEndian(const std::vector<std::uint8_t>& data) {
-    std::uint64_t value = 0;
-    for (std::size_t i = 0; i < data.size() && i < 8; ++i) {
-        value |= std::uint64_t{data[i]} << (8 * i);
-    }
-    return value;
-}
-
 // One input's variable over a path: the write sends the input's integer (converted for a
 // float or double variable); the read gives the raw bytes in raw.
 bool WriteInput(UserInputConfig& c, target::MemorySpaceInfo& data, std::uint8_t path,
@@ -309,7 +301,7 @@ int InputPane::ApplyRealtimeValues(std::int32_t controlId,
         int updated = 0;
         std::array<bool, kGroupCount> taken{};
         for (const host::RealtimeBlock& block : blocks) {
-            const std::uint64_t raw = LittleEndian(block.data);
+            const std::uint64_t raw = target::LittleEndianValue(block.data);
             for (Group& group : groups_) {
                 for (Input& input : group.inputs) {
                     const UserInputConfig& c = input.view.config;

@@ -208,4 +208,12 @@ bool WriteBitField(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t
                          });
 }
 
+std::uint64_t LittleEndianValue(std::span<const std::uint8_t> bytes) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < bytes.size() && i < 8; ++i) {
+        value |= std::uint64_t{bytes[i]} << (8 * i);
+    }
+    return value;
+}
+
 }  // namespace vimo::target

@@ -68,4 +68,7 @@ bool WriteBitVariable(MemorySpaceInfo* info, VariableBinding& binding, std::uint
 bool WriteBitField(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t pathCode,
                    remote::IMonitorMemory* monitor = nullptr);
 
+// The first bytes (up to 8) of a block read from target memory as its little-endian integer.
+std::uint64_t LittleEndianValue(std::span<const std::uint8_t> bytes);
+
 }  // namespace vimo::target
