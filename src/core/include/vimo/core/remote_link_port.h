@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vimo/remote/remote_settings.h"
+#include "vimo/remote/serial_link.h"
 
 namespace vimo::core {
 
@@ -17,6 +18,8 @@ class RemoteLinkPort {
     virtual void ApplySettings(const remote::RemoteSettings& settings) = 0;
     // Whether the monitor answers a probe.
     virtual bool ProbeMonitor() = 0;
+    // The serial link itself, for the settings page and the remote-status menu.
+    virtual remote::SerialLink& Link() = 0;
 };
 
 }  // namespace vimo::core
