@@ -1,6 +1,8 @@
 #include "vimo/transport/serial_port.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "fd_stream.h"
+#include "serial_custom_baud.h"
 
 namespace vimo::transport {
 namespace {
@@ -21,7 +24,8 @@ struct BaudEntry {
 };
 
 constexpr BaudEntry kBaudTable[] = {
-    {9600, B9600},     {19200, B19200}, {38400, B38400},
+    {300, B300},       {600, B600},   {1200, B1200},   {2400, B2400},
+    {4800, B4800},     {9600, B9600}, {19200, B19200}, {38400, B38400},
 #ifdef B57600
     {57600, B57600},
 #endif
@@ -76,7 +80,9 @@ support::Error<SerialOpenError> SystemFailure(const char* what, const std::strin
     return {OpenErrorOf(error), std::string(what) + " '" + device + "': " + std::strerror(error)};
 }
 
-bool ConfigureRaw(int fd, speed_t speed) {
+// Raw 8N1 at speed, or at the rate the line has when speed is null (an arbitrary rate is set
+// afterwards through termios2).
+bool ConfigureRaw(int fd, const speed_t* speed) {
     termios settings{};
     if (tcgetattr(fd, &settings) != 0) {
         return false;
@@ -89,8 +95,68 @@ bool ConfigureRaw(int fd, speed_t speed) {
     settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    return cfsetispeed(&settings, speed) == 0 && cfsetospeed(&settings, speed) == 0 &&
-           tcsetattr(fd, TCSANOW, &settings) == 0;
+    if (speed != nullptr) {
+        // A separate input rate another program left (termios2) would survive cfsetispeed, which
+        // writes only the output field; cleared, the input follows the output.
+        settings.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
+        if (cfsetispeed(&settings, *speed) != 0 || cfsetospeed(&settings, *speed) != 0) {
+            return false;
+        }
+    }
+    return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+// Takes the device for this descriptor alone. TIOCEXCL would not keep out a process running as
+// root; an advisory lock is what other serial programs (minicom, picocom, pyserial) honour too.
+support::Status<SerialOpenError> LockExclusively(int fd, const std::string& device) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        return {};
+    }
+    if (errno == EWOULDBLOCK) {
+        return {SerialOpenError::Denied, "'" + device + "' is in use by another program"};
+    }
+    return SystemFailure("cannot lock", device, errno);
+}
+
+// Sets the rate and checks that the driver took it: a UART clamps what its clock cannot make,
+// some USB adapters round to the rates they have.
+support::Status<SerialOpenError> SetBaud(int fd, const std::string& device, std::uint32_t baud) {
+    const BaudEntry* entry = FindBaud(baud);
+    const bool configured = ConfigureRaw(fd, entry == nullptr ? nullptr : &entry->speed);
+    if (!configured) {
+        return SystemFailure("cannot configure", device, errno);
+    }
+    if (entry == nullptr) {
+        const int error = SetArbitraryBaud(fd, baud);
+        if (error == EINVAL) {
+            return {SerialOpenError::UnsupportedBaud,
+                    "'" + device + "' does not take the baud rate " + std::to_string(baud)};
+        }
+        if (error != 0) {
+            return SystemFailure("cannot set the baud rate of", device, error);
+        }
+    }
+    LineRates taken;
+    if (const int error = ReadLineRates(fd, taken); error != 0) {
+        return SystemFailure("cannot read the baud rate of", device, error);
+    }
+    if (taken.input != baud || taken.output != baud) {
+        return {SerialOpenError::UnsupportedBaud, "'" + device + "' does not take the baud rate " +
+                                                      std::to_string(baud) + " (it runs at " +
+                                                      std::to_string(taken.output) + ")"};
+    }
+    return {};
+}
+
+// Clears DTR and RTS, which the open raised: the line carries data only, and a board that wires
+// them to its reset or boot pins is not held in reset. Pseudo-terminals and some adapters have no
+// modem lines and refuse the call (ENOTTY, EINVAL); there is nothing to clear on them then.
+support::Status<SerialOpenError> ClearModemLines(int fd, const std::string& device) {
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    if (ioctl(fd, TIOCMBIC, &lines) == 0 || errno == ENOTTY || errno == EINVAL) {
+        return {};
+    }
+    return SystemFailure("cannot clear the modem lines of", device, errno);
 }
 
 }  // namespace
@@ -103,9 +169,13 @@ bool IsStandardBaud(std::uint32_t baud) {
     return FindBaud(baud) != nullptr;
 }
 
+bool CanTryBaud(std::uint32_t baud) {
+    // Every other rate goes through termios2; 0 would be the hang-up speed B0.
+    return baud != 0;
+}
+
 OpenResult SerialPort::Open(const std::string& device, std::uint32_t baud) {
-    const BaudEntry* entry = FindBaud(baud);
-    if (entry == nullptr) {
+    if (!CanTryBaud(baud)) {
         return OpenResult(
             SerialOpenError::UnsupportedBaud,
             "baud rate " + std::to_string(baud) + " is not supported for '" + device + "'");
@@ -119,8 +189,15 @@ OpenResult SerialPort::Open(const std::string& device, std::uint32_t baud) {
     if (!isatty(fd)) {
         return OpenResult(SerialOpenError::Failed, "'" + device + "' is not a serial device");
     }
-    if (!ConfigureRaw(fd, entry->speed)) {
-        return OpenResult(SystemFailure("cannot configure", device, errno));
+    // Locked before anything changes, so a line another program uses keeps its settings.
+    if (auto locked = LockExclusively(fd, device); !locked.ok()) {
+        return OpenResult(locked.error());
+    }
+    if (auto rate = SetBaud(fd, device, baud); !rate.ok()) {
+        return OpenResult(rate.error());
+    }
+    if (auto lines = ClearModemLines(fd, device); !lines.ok()) {
+        return OpenResult(lines.error());
     }
     // Whatever waited in the queues belongs to an earlier user of the line.
     (void)tcflush(fd, TCIOFLUSH);  // a line that cannot be flushed still works

@@ -11,24 +11,33 @@
 
 namespace vimo::transport {
 
-// The baud rates a serial device may be opened at: the termios rates from 9600 to 921600 that
-// this platform defines, ascending.
+// The termios rates from 300 to 921600 that this platform defines, ascending: the rates set
+// through the classic speed codes.
 std::span<const std::uint32_t> StandardBaudRates();
 bool IsStandardBaud(std::uint32_t baud);
+
+// Whether SerialPort::Open may be given baud at all: a standard rate, or any other rate above 0,
+// which goes through Linux's arbitrary-rate interface (128000, 224000, 256000...). Whether the
+// device really runs at it shows only at the open (UnsupportedBaud when it does not).
+bool CanTryBaud(std::uint32_t baud);
 
 // Why a serial device could not be opened, finer than TransportError so that a caller with its
 // own status codes (no such port / port busy or denied / rate not supported) can tell them apart.
 enum class SerialOpenError {
     NoSuchDevice = 1,     // the path names nothing, or nothing that answers (ENOENT, ENXIO, ENODEV)
-    Denied = 2,           // in use or not permitted (EACCES, EPERM, EBUSY)
-    UnsupportedBaud = 3,  // not one of StandardBaudRates()
+    Denied = 2,           // in use by another program (its lock), or not permitted (EACCES...)
+    UnsupportedBaud = 3,  // 0, or a rate the device did not take (read back after setting it)
     Failed = 4,           // not a terminal, or another operating-system error; the message names it
 };
 
 // An open serial device, configured raw: 8 data bits, no parity, one stop bit, no hardware or
 // software flow control, modem lines ignored (CLOCAL), receiver on, no echo and no translation
 // of any byte, reads that return what is there (VMIN 1, VTIME 0 with a non-blocking descriptor).
-// It is never the controlling terminal of the process. Both queues are flushed at open.
+// It is never the controlling terminal of the process. DTR and RTS are cleared (on devices that
+// have them) and both queues are flushed at open.
+// Exclusive: the descriptor holds an advisory lock (flock) on the device, which every other open
+// through this class, and serial programs that honour the lock, are refused with Denied; the lock
+// goes with the descriptor and ends when it is closed, wherever it was released to.
 // Owns the descriptor (closed by the destructor unless released). Move-only; not thread-safe.
 class SerialPort {
   public:

@@ -57,8 +57,9 @@ TransportResult<std::unique_ptr<Transport>> ConnectTcp(const std::string& host, 
                                                        std::shared_ptr<support::Clock> clock,
                                                        Deadline deadline);
 
-// Opens a serial device raw, 8 data bits, no parity, one stop bit, no flow control, at baud
-// (one of the standard termios rates; InvalidArgument for others).
+// Opens a serial device raw, 8 data bits, no parity, one stop bit, no flow control, exclusively,
+// at baud (as SerialPort::Open; InvalidArgument for 0 or a rate the device did not take,
+// Unreachable for a missing device or one in use).
 TransportResult<std::unique_ptr<Transport>> OpenSerial(const std::string& device,
                                                        std::uint32_t baud,
                                                        std::shared_ptr<support::Clock> clock);
