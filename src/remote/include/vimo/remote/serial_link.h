@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -91,6 +92,10 @@ class SerialLink final : public IMonitorMemory {
     // too when this link has it open.
     LinkStatus ProbePort(std::uint32_t portNumber);
 
+    // The device of port n: the path stored in the settings when n is their port and that path
+    // exists (so a panel finds its adapter when the numbers shift), else the port table's.
+    std::optional<std::string> ResolvePort(std::uint32_t portNumber);
+
     // Opens port n at baud (a second open of the open link only counts). The port table is
     // resolved at each open.
     LinkStatus Open(std::uint32_t portNumber, std::uint32_t baud);
@@ -107,8 +112,9 @@ class SerialLink final : public IMonitorMemory {
     std::uint32_t BaudRate() const { return baudRate_.load(); }
 
     // Writes all bytes (in chunks of at most 1024, a short write continued where it stopped,
-    // never resending a byte), within the line time plus the margin. A hang-up closes the link.
-    LinkStatus Send(std::span<const std::uint8_t> bytes, int maxAttempts);
+    // never resending a byte) within their line time plus the margin; a write that runs out of
+    // time is not tried again (part of it may be on the line). A hang-up closes the link.
+    LinkStatus Send(std::span<const std::uint8_t> bytes);
     // Reads what has arrived, without waiting (at most buffer.size() bytes); 0 when nothing
     // came, the link is closed or the read failed (a hang-up closes the link).
     std::size_t Receive(std::span<std::uint8_t> buffer);
@@ -154,6 +160,10 @@ class SerialLink final : public IMonitorMemory {
 
   private:
     class Impl;
+    // The port hung up (it vanished): closed whatever the open count, so the next Open resolves
+    // the port table again. Under the request lock.
+    void HangUp();
+
     PortTable ports_;
     std::unique_ptr<Impl> impl_;
 
