@@ -15,6 +15,7 @@
 #include <cstdlib>
 
 #include "vimo/backends/sim/probe_entries.h"
+#include "vimo/core/monitor_link.h"
 #include "vimo/host/debug_tool.h"
 #include "vimo/host/debugger_services.h"
 #include "vimo/host/workspace_storage.h"
@@ -255,6 +256,7 @@ bool HostWindow::StartTool() {
     services.waitCursor = waitCursor_.get();
     services.help = help_;
     services.panes = panes_;
+    services.createRemoteLink = [] { return std::make_shared<core::MonitorLink>(remote::PortTable()); };
     // The target's clock when a test steps it; otherwise the panes pace themselves in real time.
     services.clock = setup_.clock;
     tool_ = core::CQUORIXUI::Create(services);

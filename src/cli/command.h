@@ -129,5 +129,6 @@ extern const CommandSpec kSimSymbolsCommand;
 extern const CommandSpec kSimRunCommand;
 extern const CommandSpec kSimSessionCommand;
 extern const CommandSpec kGdbCommand;
+extern const CommandSpec kRemoteCommand;
 
 }  // namespace vimo::cli

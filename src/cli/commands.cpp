@@ -9,7 +9,7 @@ namespace {
 
 constexpr const CommandSpec* kCommands[] = {
     &kNewCommand,        &kDumpCommand,   &kPackCommand,       &kHelpPathCommand,
-    &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand, &kGdbCommand,
+    &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand, &kGdbCommand, &kRemoteCommand,
 };
 
 // A word that only leads to subcommands ("sim" to "sim run").

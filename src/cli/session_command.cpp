@@ -19,6 +19,7 @@
 #include "vimo/backends/host/host_session.h"
 #include "vimo/backends/sim/probe_entries.h"
 #include "vimo/core/component_entry.h"
+#include "vimo/core/monitor_link.h"
 #include "vimo/core/quorix_ui.h"
 #include "vimo/core/standard_panes.h"
 #include "vimo/graphs/graph_decoders.h"
@@ -129,6 +130,10 @@ class SessionRig {
             services.fileDialogs = &dialogs_;
             services.scheduler = &scheduler_;
             services.panes = std::make_shared<core::StandardPaneFactory>();
+            // Serial I/O keeps real time, whatever pace the target's clock has.
+            services.createRemoteLink = [] {
+                return std::make_shared<core::MonitorLink>(remote::PortTable());
+            };
             services.clock = rig_.SteppedClock();
             return services;
         });

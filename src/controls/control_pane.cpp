@@ -322,8 +322,8 @@ void ControlPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
     }
 }
 
-bool ControlPane::RemoteEnabled() const {
-    return context_.remote != nullptr && context_.remote->CommunicationEnabled();
+bool ControlPane::TransmitsSingleChanges() const {
+    return context_.remote != nullptr && context_.remote->TransmitsSingleChanges();
 }
 
 void ControlPane::NoteTranslations(target::MemorySpaceInfo& data,
@@ -552,7 +552,7 @@ void ControlPane::WriteOne(std::uint32_t identifier, Pending& pending) {
     // A single write stays silent: the control keeps its value and the next batch (the run
     // preparation's) tries it again and names it when it fails.
     WriteHostLocked(identifier, pending, false);
-    if (RemoteEnabled()) {
+    if (TransmitsSingleChanges()) {
         WriteRemoteLocked(identifier, pending);
     }
 }
@@ -792,7 +792,7 @@ bool ControlPane::LoadControls(config::ConfigFile& file, const std::string& path
         if (booleansLoaded) {
             // The run preparation's batch names what fails here again; the load stays quiet.
             WriteHostLocked(0, pending, false);
-            if (RemoteEnabled()) {
+            if (TransmitsSingleChanges()) {
                 WriteRemoteLocked(0, pending);
             }
         }

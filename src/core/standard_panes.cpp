@@ -58,6 +58,11 @@ Which WhichOf(ResetScope scope) {
     return Which::All;
 }
 
+// The panes' view of the context's link, when the program's link offers one.
+remote::PaneRemoteLink* PaneLinkOf(const PaneContext& context) {
+    return dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+}
+
 }  // namespace
 
 controls::ControlPaneContext ControlPaneAdapter::PaneContextFor(
@@ -67,6 +72,7 @@ controls::ControlPaneContext ControlPaneAdapter::PaneContextFor(
     paneContext.site = context.site;
     paneContext.messages = context.messages;
     paneContext.symbols = symbols;
+    paneContext.remote = PaneLinkOf(context);
     paneContext.sink = std::move(sink);
     paneContext.observer = observer;
     paneContext.setConfigModified = context.setConfigModified;
@@ -94,7 +100,7 @@ inputs::InputPaneContext InputPaneAdapter::PaneContextFor(const PaneContext& con
     paneContext.site = context.site;
     paneContext.messages = context.messages;
     paneContext.catalogue = catalogue;
-    paneContext.remote = dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+    paneContext.remote = PaneLinkOf(context);
     paneContext.sink = std::move(sink);
     paneContext.observer = observer;
     paneContext.setConfigModified = context.setConfigModified;
@@ -119,7 +125,7 @@ graphs::DataViewPaneContext ViewPaneAdapter::PaneContextFor(
     paneContext.site = context.site;
     paneContext.messages = context.messages;
     paneContext.catalogue = catalogue;
-    paneContext.remote = dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+    paneContext.remote = PaneLinkOf(context);
     paneContext.sink = std::move(sink);
     paneContext.observer = observer;
     paneContext.charts = charts != nullptr ? charts : &NoChartPort();

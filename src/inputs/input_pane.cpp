@@ -211,8 +211,8 @@ void InputPane::Flush(std::unique_lock<std::mutex>& lock, Pending& pending,
     }
 }
 
-bool InputPane::RemoteEnabled() const {
-    return context_.remote != nullptr && context_.remote->CommunicationEnabled();
+bool InputPane::TransmitsSingleChanges() const {
+    return context_.remote != nullptr && context_.remote->TransmitsSingleChanges();
 }
 
 // ---- Showing ------------------------------------------------------------------------------

@@ -255,7 +255,7 @@ int InputPane::ReadLocked(bool remote, Pending& pending) {
 
 void InputPane::WriteOne(std::uint32_t controlId, Pending& pending) {
     WriteHostLocked(controlId, pending);
-    if (RemoteEnabled()) {
+    if (TransmitsSingleChanges()) {
         WriteRemoteLocked(controlId, pending);
     }
 }

@@ -324,6 +324,27 @@ TEST(ControlPaneRemote, TheLinkMustBeConnectedAndAnswerAndTransfersGoUnderItsLoc
     EXPECT_EQ(f.pane->ReadControlsRemote(), 0);
 }
 
+TEST(ControlPaneRemote, ASingleChangeGoesOverTheLinkOnlyWhenTransmitOnChangeIsOn) {
+    FakeHostPane f(true);
+    f.ConfigureBoolean(1, {.symbol = "flags", .size = boolean_code::kBit1, .mask = 0x10},
+                       f.symbols);
+    f.link.monitor.Poke(0x910, {0x0F, 0xF0});
+    f.link.monitor.SetConnected(true);
+
+    f.link.transmitOnChange = false;
+    f.pane->BooleanClicked(1, true);
+    EXPECT_EQ(f.link.monitor.Transfers(), 0);
+    // The batch of the remote button still goes over the link.
+    EXPECT_EQ(f.pane->WriteControlsRemote(0), 1);
+    EXPECT_EQ(f.link.monitor.Peek(0x910, 2), (std::vector<std::uint8_t>{0x1F, 0xF0}));
+
+    f.link.transmitOnChange = true;
+    const int before = f.link.monitor.Transfers();
+    f.pane->BooleanClicked(1, false);
+    EXPECT_GT(f.link.monitor.Transfers(), before);
+    EXPECT_EQ(f.link.monitor.Peek(0x910, 2), (std::vector<std::uint8_t>{0x0F, 0xF0}));
+}
+
 TEST(ControlPaneCommands, SliderAndBooleanCommandsActOnlyOnTheirControl) {
     FakeHostPane f;
     f.ConfigureSlider(2, {.symbol = "speed", .lower = -100, .upper = 100}, f.symbols);

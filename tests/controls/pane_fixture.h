@@ -68,11 +68,13 @@ class TestLink final : public remote::PaneRemoteLink {
   public:
     fakes::FakeMonitor monitor{0x800, 0x800};
     bool enabled = true;
+    bool transmitOnChange = true;
     std::vector<bool> answers;
     int ensureCalls = 0;
 
     remote::IMonitorMemory& Monitor() override { return monitor; }
     bool CommunicationEnabled() override { return enabled; }
+    bool TransmitsSingleChanges() override { return enabled && transmitOnChange; }
     bool EnsureAnswering() override {
         ++ensureCalls;
         if (answers.empty()) {

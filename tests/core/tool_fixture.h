@@ -30,6 +30,9 @@ class FakeRemoteLink : public RemoteLinkPort {
         ++applied;
     }
     bool ProbeMonitor() override { return answers; }
+    remote::SerialLink& Link() override { return link; }
+
+    remote::SerialLink link{remote::PortTable({.root = "/nonexistent"})};
 };
 
 // The plug-in object on the fake host, with scripted user-interface services and recording

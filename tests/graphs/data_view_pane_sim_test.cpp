@@ -156,6 +156,7 @@ class ScriptedLink final : public remote::PaneRemoteLink {
 
     remote::IMonitorMemory& Monitor() override { return monitor; }
     bool CommunicationEnabled() override { return true; }
+    bool TransmitsSingleChanges() override { return true; }
     bool EnsureAnswering() override {
         ++checks;
         return answering;

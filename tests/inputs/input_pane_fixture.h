@@ -24,10 +24,12 @@ class TestLink final : public remote::PaneRemoteLink {
   public:
     fakes::FakeMonitor monitor{0, 0x10000};
     bool enabled = true;
+    bool transmitOnChange = true;
     int ensureCalls = 0;
 
     remote::IMonitorMemory& Monitor() override { return monitor; }
     bool CommunicationEnabled() override { return enabled; }
+    bool TransmitsSingleChanges() override { return enabled && transmitOnChange; }
     bool EnsureAnswering() override {
         ++ensureCalls;
         monitor.SetConnected(true);

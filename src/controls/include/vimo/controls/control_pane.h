@@ -261,7 +261,7 @@ class ControlPane {
     void ShowSlider(Slider& slider, bool restorePosition);
     void RebuildBindings();
     void WriteOne(std::uint32_t identifier, Pending& pending);
-    bool RemoteEnabled() const;
+    bool TransmitsSingleChanges() const;
     void NoteTranslations(target::MemorySpaceInfo& data, target::MemorySpaceInfo& program);
     // Marks the chosen columns `unread` and reads them when the target can be read.
     void TakeCurrentValues(const std::array<bool, kColumnCount>& sliders,

@@ -13,7 +13,8 @@
 namespace vimo::core {
 
 // The "Dynamic Data Control" pane model as the plug-in object uses it, with the symbol
-// catalogue it looks its variables up in. Thread affinity as the pane's (its real-time
+// catalogue it looks its variables up in and the context's remote link when that is also a
+// remote::PaneRemoteLink. Thread affinity as the pane's (its real-time
 // operations may run on the worker).
 class ControlPaneAdapter : public ControlPaneOperations {
   public:

@@ -292,7 +292,7 @@ class InputPane {
     void RefreshInput(Input& input);
     void ResetOne(Input& input);
     void RebuildBinding(UserInputConfig& config);
-    bool RemoteEnabled() const;
+    bool TransmitsSingleChanges() const;
 
     int WriteHostLocked(std::uint32_t controlId, Pending& pending);
     int WriteRemoteLocked(std::uint32_t controlId, Pending& pending);
