@@ -129,8 +129,7 @@ static void write_memory(struct zeph_monitor* monitor, uint32_t address, uint16_
    ZEPH_ERROR_ACCESS; a refusal of a later piece can only spoil the answer already on its way:
    it is sent to its full length with a wrong CRC, so the panel rejects it and the stream stays
    in step. */
-static void read_through_callback(struct zeph_monitor* monitor, uint32_t address,
-                                  uint16_t count) {
+static void read_through_callback(struct zeph_monitor* monitor, uint32_t address, uint16_t count) {
     const struct zeph_config* config = monitor->config;
     uint8_t* piece = monitor->buffer;
     size_t done = 0;
@@ -204,22 +203,22 @@ static void answer_request(struct zeph_monitor* monitor, uint8_t end, uint16_t c
         return;
     }
     switch (monitor->buffer[1]) {
-    case 's':
-        answer_bytes(monitor, (const uint8_t*)config->tag, sizeof config->tag);
-        break;
-    case 'L': {
-        uint8_t limits[4];
-        put_u16(limits, config->write_size);
-        put_u16(limits + 2, config->read_size);
-        answer_bytes(monitor, limits, sizeof limits);
-        break;
-    }
-    case 'M':
-        answer_memory(monitor, 1);
-        break;
-    default: /* 'm' */
-        answer_memory(monitor, 0);
-        break;
+        case 's':
+            answer_bytes(monitor, (const uint8_t*)config->tag, sizeof config->tag);
+            break;
+        case 'L': {
+            uint8_t limits[4];
+            put_u16(limits, config->write_size);
+            put_u16(limits + 2, config->read_size);
+            answer_bytes(monitor, limits, sizeof limits);
+            break;
+        }
+        case 'M':
+            answer_memory(monitor, 1);
+            break;
+        default: /* 'm' */
+            answer_memory(monitor, 0);
+            break;
     }
 }
 
@@ -306,24 +305,24 @@ void zeph_receive(struct zeph_monitor* monitor, uint8_t byte) {
     buffer[monitor->length++] = byte;
     if (monitor->length == 2) {
         switch (byte) {
-        case 's':
-        case 'L':
-            monitor->expected = ZEPH_FRAME_OVERHEAD;
-            break;
-        case 'm':
-            monitor->expected = ZEPH_MEMORY_HEADER + 3u;
-            break;
-        case 'M':
-            break; /* its length is known with the count */
-        default:
-            answer_error(monitor, ZEPH_ERROR_COMMAND);
-            zeph_reset(monitor);
-            if (byte == ZEPH_START) {
-                /* The start of the next request. */
-                buffer[0] = byte;
-                monitor->length = 1;
-            }
-            return;
+            case 's':
+            case 'L':
+                monitor->expected = ZEPH_FRAME_OVERHEAD;
+                break;
+            case 'm':
+                monitor->expected = ZEPH_MEMORY_HEADER + 3u;
+                break;
+            case 'M':
+                break; /* its length is known with the count */
+            default:
+                answer_error(monitor, ZEPH_ERROR_COMMAND);
+                zeph_reset(monitor);
+                if (byte == ZEPH_START) {
+                    /* The start of the next request. */
+                    buffer[0] = byte;
+                    monitor->length = 1;
+                }
+                return;
         }
         return;
     }
