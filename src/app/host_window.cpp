@@ -256,7 +256,9 @@ bool HostWindow::StartTool() {
     services.waitCursor = waitCursor_.get();
     services.help = help_;
     services.panes = panes_;
-    services.createRemoteLink = [] { return std::make_shared<core::MonitorLink>(remote::PortTable()); };
+    services.createRemoteLink = [] {
+        return std::make_shared<core::MonitorLink>(remote::PortTable());
+    };
     // The target's clock when a test steps it; otherwise the panes pace themselves in real time.
     services.clock = setup_.clock;
     tool_ = core::CQUORIXUI::Create(services);

@@ -167,8 +167,8 @@ int RunRemote(const Arguments& args) {
         return RequestFailure(limits);
     }
     if (request.action == "probe") {
-        std::printf("tag %s\nwrite-limit %d\nread-limit %d\n", std::string(remote::kMonitorTag).c_str(),
-                    link.WriteLimit(), link.ReadLimit());
+        std::printf("tag %s\nwrite-limit %d\nread-limit %d\n",
+                    std::string(remote::kMonitorTag).c_str(), link.WriteLimit(), link.ReadLimit());
         return std::fflush(stdout) == 0 ? 0 : 1;
     }
     std::uint32_t status = 0;

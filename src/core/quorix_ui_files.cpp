@@ -127,8 +127,9 @@ bool CQUORIXUI::SavePanelSections(const std::string& path, const std::string& sh
     inFile.inConfigFile = 1;
     SingleRecordSection<WorkspaceBlock> layout(inFile);
 
-    // The link holds port, baud rate, option bytes and the enable byte; the reserved areas are
-    // the record's own. Without a link the record is saved as it was loaded.
+    // The link holds port, baud rate, option bytes, the enable byte and the device path it keeps
+    // in the large reserved area when the loaded record left that area free for one; the rest
+    // of the reserved bytes is the record's own. Without a link the record is saved as loaded.
     remote::RemoteSettings settings = remoteRecord_;
     if (remoteLink_ != nullptr) {
         const remote::RemoteSettings link = remoteLink_->CurrentSettings();
@@ -137,6 +138,9 @@ bool CQUORIXUI::SavePanelSections(const std::string& path, const std::string& sh
         settings.reserved5 = link.reserved5;
         settings.transmitOnChange = link.transmitOnChange;
         settings.enableCommunication = link.enableCommunication;
+        if (remote::HoldsDevicePath(settings)) {
+            settings.reserved72 = link.reserved72;
+        }
     }
     SingleRecordSection<remote::RemoteSettings> remoteSection(settings);
     SingleRecordSection<automation::EventSequence> events(eventSequence_);

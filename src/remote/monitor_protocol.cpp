@@ -34,7 +34,8 @@ std::vector<std::uint8_t> Begin(MonitorCommand command, std::size_t payload) {
 
 bool CrcMatches(const Crc16Modbus& crc, std::span<const std::uint8_t> frame) {
     const std::size_t covered = frame.size() - 2;
-    const std::uint16_t sent = static_cast<std::uint16_t>(frame[covered] | (frame[covered + 1] << 8));
+    const std::uint16_t sent =
+        static_cast<std::uint16_t>(frame[covered] | (frame[covered + 1] << 8));
     return crc.Compute(frame.first(covered)) == sent;
 }
 

@@ -18,8 +18,8 @@ using std::chrono::milliseconds;
 using Duration = support::Clock::Duration;
 
 constexpr std::array<std::uint32_t, 16> kMonitorBaudRates{
-    300,    600,    1200,   2400,   4800,   9600,   19200,  38400,
-    57600,  115200, 128000, 224000, 230400, 256000, 460800, 921600};
+    300,   600,    1200,   2400,   4800,   9600,   19200,  38400,
+    57600, 115200, 128000, 224000, 230400, 256000, 460800, 921600};
 
 constexpr std::size_t kSendChunk = 1024;
 constexpr std::size_t kMinReceiveBuffer = 255;
@@ -42,16 +42,6 @@ std::string Hex(std::uint32_t value) {
 Duration LineTime(std::size_t count, std::uint32_t baud) {
     const std::uint64_t micros = static_cast<std::uint64_t>(count) * 10'000'000ull / baud;
     return Duration(static_cast<Duration::rep>(micros));
-}
-
-// The stored device path: NUL-terminated text at the start of the reserved area.
-std::string StoredDevicePath(const RemoteSettings& settings) {
-    const auto& area = settings.reserved72;
-    const auto end = std::find(area.begin(), area.end(), std::uint8_t{0});
-    if (end == area.end()) {
-        return {};  // not a path we stored
-    }
-    return std::string(area.begin(), end);
 }
 
 bool Exists(const std::string& path) {
@@ -279,8 +269,8 @@ LinkStatus SerialLink::Send(std::span<const std::uint8_t> bytes) {
     }
     while (!bytes.empty()) {
         const auto chunk = bytes.first(std::min(bytes.size(), kSendChunk));
-        const auto deadline =
-            impl_->clock_->Now() + LineTime(chunk.size(), BaudRate()) + impl_->options_.responseMargin;
+        const auto deadline = impl_->clock_->Now() + LineTime(chunk.size(), BaudRate()) +
+                              impl_->options_.responseMargin;
         const auto written = impl_->transport_->Write(chunk, deadline);
         if (!written.ok()) {
             if (written.error().code == transport::TransportError::Closed) {
@@ -380,7 +370,8 @@ class Exchange {
                 answer.kind = got.error().code == transport::TransportError::Closed
                                   ? Answer::Kind::kClosed
                                   : Answer::Kind::kTimedOut;
-                answer.response = JudgeResponse(crc_, command, std::span(received_).first(have), count);
+                answer.response =
+                    JudgeResponse(crc_, command, std::span(received_).first(have), count);
                 return answer;
             }
             have += got.value();
@@ -397,7 +388,8 @@ class Exchange {
     Answer ReadAfterFixedWait(std::size_t requestSize, MonitorCommand command, std::size_t count) {
         const std::size_t timed =
             command == MonitorCommand::kReadMemory ? received_.size() : requestSize;
-        const auto lineMs = std::chrono::duration_cast<milliseconds>(LineTime(timed, link_.BaudRate()));
+        const auto lineMs =
+            std::chrono::duration_cast<milliseconds>(LineTime(timed, link_.BaudRate()));
         milliseconds wait = lineMs + kFixedWaitFloor;
         if (command == MonitorCommand::kLimits && lineMs.count() == 0) {
             wait = milliseconds(21);
@@ -508,10 +500,13 @@ LinkStatus SerialLink::QueryLimits() {
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
             const MonitorLimits limits = DecodeLimits(impl_->received_);
-            const int write = static_cast<int>(limits.writeSize) - static_cast<int>(kMemoryRequestHeader);
-            const int read = static_cast<int>(limits.readSize) - static_cast<int>(kMemoryRequestHeader);
+            const int write =
+                static_cast<int>(limits.writeSize) - static_cast<int>(kMemoryRequestHeader);
+            const int read =
+                static_cast<int>(limits.readSize) - static_cast<int>(kMemoryRequestHeader);
             if (write < 1 || read < 1) {
-                return Failure(kMonitorLimitsUnknown, "limits: the monitor's buffers are too small");
+                return Failure(kMonitorLimitsUnknown,
+                               "limits: the monitor's buffers are too small");
             }
             writeLimit_.store(write);
             readLimit_.store(read);
@@ -542,8 +537,8 @@ LinkStatus SerialLink::WriteMemoryRequest(std::uint32_t address,
     }
     const auto request = EncodeWriteMemory(impl_->crc_, address, bytes);
     Exchange exchange(*this, impl_->options_, *impl_->clock_, impl_->crc_, impl_->received_);
-    const Answer answer = exchange.Run(request, MonitorCommand::kWriteMemory, bytes.size(),
-                                       *impl_->transport_);
+    const Answer answer =
+        exchange.Run(request, MonitorCommand::kWriteMemory, bytes.size(), *impl_->transport_);
     if (answer.kind == Answer::Kind::kClosed) {
         HangUp();
     }
@@ -583,7 +578,8 @@ LinkStatus SerialLink::ReadMemoryRequest(std::uint32_t address, std::span<std::u
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
-            const auto data = ReadAnswerData(std::span(impl_->received_).first(answer.response.size));
+            const auto data =
+                ReadAnswerData(std::span(impl_->received_).first(answer.response.size));
             std::copy(data.begin(), data.end(), buffer.begin());
             return {};
         }
@@ -615,8 +611,8 @@ bool SerialLink::MonitorRead(std::uint32_t address, std::span<std::uint8_t> buff
     const std::size_t limit = static_cast<std::size_t>(ReadLimit());
     for (std::size_t done = 0; done < buffer.size();) {
         const std::size_t count = std::min(buffer.size() - done, limit);
-        const LinkStatus read =
-            ReadMemoryRequest(address + static_cast<std::uint32_t>(done), buffer.subspan(done, count));
+        const LinkStatus read = ReadMemoryRequest(address + static_cast<std::uint32_t>(done),
+                                                  buffer.subspan(done, count));
         if (!read.ok()) {
             status = read.error().code;
             return false;
@@ -645,8 +641,8 @@ bool SerialLink::MonitorWrite(std::uint32_t address, std::span<const std::uint8_
     const std::size_t limit = static_cast<std::size_t>(WriteLimit());
     for (std::size_t done = 0; done < bytes.size();) {
         const std::size_t count = std::min(bytes.size() - done, limit);
-        const LinkStatus written =
-            WriteMemoryRequest(address + static_cast<std::uint32_t>(done), bytes.subspan(done, count));
+        const LinkStatus written = WriteMemoryRequest(address + static_cast<std::uint32_t>(done),
+                                                      bytes.subspan(done, count));
         if (!written.ok()) {
             status = written.error().code;
             return false;

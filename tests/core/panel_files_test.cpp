@@ -540,6 +540,30 @@ TEST_F(PanelFilesTest, TheLinksSettingsGoIntoTheLoadedRemoteRecordAndItsReserved
     EXPECT_EQ(saved, expected);
 }
 
+TEST_F(PanelFilesTest, TheLinksDevicePathIsSavedWhereTheLoadedRecordLeftRoomForIt) {
+    remoteLink = std::make_shared<FakeRemoteLink>();
+    Start();
+    const fs::path panel = directory / "remote.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(panel));
+    ASSERT_TRUE(tool->LoadConfiguration(panel, false));
+    remote::StoreDevicePath(remoteLink->settings, "/dev/serial/by-id/usb-Board_A1-if00");
+
+    const fs::path copy = directory / "copy.vimo";
+    ASSERT_TRUE(tool->SaveConfiguration(copy));
+    const auto bytes = ReadBytes(copy);
+    remote::RemoteSettings saved;
+    ASSERT_TRUE(records::DecodeRecord(std::span(bytes).subspan(kRemoteRecord, 2120), saved));
+    EXPECT_EQ(remote::StoredDevicePath(saved), "/dev/serial/by-id/usb-Board_A1-if00");
+
+    // Loaded again, the stored path may be replaced by the next one the user chooses.
+    ASSERT_TRUE(tool->LoadConfiguration(copy, false));
+    remote::StoreDevicePath(remoteLink->settings, "/dev/ttyUSB1");
+    ASSERT_TRUE(tool->SaveConfiguration(copy));
+    const auto again = ReadBytes(copy);
+    ASSERT_TRUE(records::DecodeRecord(std::span(again).subspan(kRemoteRecord, 2120), saved));
+    EXPECT_EQ(remote::StoredDevicePath(saved), "/dev/ttyUSB1");
+}
+
 // A file that is not whole is refused before any pane loads: the panel stays as it was, and
 // the message names the file and what is wrong with it.
 TEST_F(PanelFilesTest, ADamagedFileIsRefusedBeforeAnyPaneLoadsAndSaysWhatIsWrong) {

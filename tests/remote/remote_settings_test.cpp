@@ -73,3 +73,28 @@ TEST(RemoteSettings, RegistersAsKindEightInPiecesOf72And2048) {
 
 }  // namespace
 }  // namespace vimo::remote
+
+namespace vimo::remote {
+namespace {
+
+TEST(RemoteSettingsDevicePath, IsStoredAsTextFollowedByZerosAndForeignBytesAreNotAPath) {
+    RemoteSettings settings;
+    EXPECT_TRUE(HoldsDevicePath(settings));
+    EXPECT_EQ(StoredDevicePath(settings), "");
+    StoreDevicePath(settings, "/dev/ttyACM0");
+    EXPECT_EQ(StoredDevicePath(settings), "/dev/ttyACM0");
+    EXPECT_EQ(settings.reserved72[12], 0);
+    StoreDevicePath(settings, std::string(2048, 'x'));  // no room for its NUL
+    EXPECT_EQ(StoredDevicePath(settings), "");
+
+    settings.reserved72.fill(0x77);
+    EXPECT_FALSE(HoldsDevicePath(settings));
+    EXPECT_EQ(StoredDevicePath(settings), "");
+    settings.reserved72.fill(0);
+    settings.reserved72[0] = 'a';
+    settings.reserved72[5] = 'b';  // bytes after the NUL: not ours
+    EXPECT_FALSE(HoldsDevicePath(settings));
+}
+
+}  // namespace
+}  // namespace vimo::remote

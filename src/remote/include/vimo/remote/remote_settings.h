@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "vimo/records/record_codec.h"
 #include "vimo/records/result.h"
@@ -42,6 +43,16 @@ struct RemoteSettings {
 
     bool operator==(const RemoteSettings&) const = default;
 };
+
+// The device path of the settings' port, kept in the large reserved area as NUL-terminated text
+// followed by zeros, so a panel finds its adapter when the port numbers shift. Older panels have
+// zeros there (no path).
+std::string StoredDevicePath(const RemoteSettings& settings);
+// Stores path (cleared when it does not fit with its NUL).
+void StoreDevicePath(RemoteSettings& settings, const std::string& path);
+// Whether the area is free for a path: all zeros, or a path stored as above. Anything else is
+// someone else's data, which a save keeps.
+bool HoldsDevicePath(const RemoteSettings& settings);
 
 // Registers the records this layer owns (kind 8) with the panel-file container's registry.
 records::Status RegisterRemoteRecords(records::RecordRegistry& registry);
