@@ -90,7 +90,13 @@ void MonitorServer::ReadRequests() {
     if (got <= 0) {
         return;
     }
-    lastInput_ = clock_->Now();
+    const support::Clock::Duration now = clock_->Now();
+    // The pause is measured between arrivals, so a late wake-up that finds the rest of a
+    // stream waiting does not count it as one.
+    if (inbox_.empty() && session_.Receiving() && now - lastInput_ >= kRequestPause) {
+        session_.Reset();
+    }
+    lastInput_ = now;
     inbox_.insert(inbox_.end(), bytes.begin(), bytes.begin() + got);
 }
 
