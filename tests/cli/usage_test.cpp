@@ -99,6 +99,11 @@ TEST(CliUsage, EveryCommandsHelpExplainsEachOfItsOptions) {
           "session PANEL.vimo",
           "also 3 when the server cannot be reached, does not answer",
           "4 when it answers a request with an error"}},
+        {"remote",
+         {"Usage: vimo-cli remote --port PATH|COMn ", "\n      --port PATH|COMn ",
+          "\n      --baud RATE ", "probe:", "read ADDR COUNT:", "write ADDR HEX:",
+          "VIMO_COM<n>=PATH", "1 when the port cannot be opened, 3 when the monitor does not",
+          "4 when it answers a request negatively"}},
     };
     for (const HelpCase& c : cases) {
         SCOPED_TRACE(c.command);
@@ -126,7 +131,7 @@ TEST(CliUsage, TheProgramsHelpGivesEachCommandALineOfItsOwnWithin80Columns) {
     const std::vector<std::string> lines = Lines(help.out);
     for (const char* start :
          {"  new ", "  dump ", "  pack ", "  help-path ", "  sim symbols ", "  sim run ",
-          "  sim session ", "  gdb ", "  -h, --help ", "  -V, --version "}) {
+          "  sim session ", "  gdb ", "  remote ", "  -h, --help ", "  -V, --version "}) {
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [&](const std::string& line) { return line.starts_with(start); }),
                   1)
