@@ -33,6 +33,7 @@ class SimulatedToolTest : public ::testing::Test {
             services.scheduler = &scheduler;
             services.waitCursor = &cursor;
             services.panes = panes;
+            services.createRemoteLink = [this] { return remoteLink; };
             return services;
         });
         registry.Register(entry.progId, entry.create);
@@ -74,6 +75,8 @@ class SimulatedToolTest : public ::testing::Test {
     support::SteppedScheduler scheduler;
     fakes::CountingWaitCursor cursor;
     std::shared_ptr<Factory> panes = std::make_shared<Factory>();
+    // The program's serial link, when a test sets one before SetUp.
+    std::shared_ptr<RemoteLinkPort> remoteLink;
     std::shared_ptr<CQUORIXUI> tool;
 };
 
