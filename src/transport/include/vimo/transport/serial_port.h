@@ -35,9 +35,9 @@ enum class SerialOpenError {
 // of any byte, reads that return what is there (VMIN 1, VTIME 0 with a non-blocking descriptor).
 // It is never the controlling terminal of the process. DTR and RTS are cleared (on devices that
 // have them) and both queues are flushed at open.
-// Exclusive: the descriptor holds an advisory lock (flock) on the device, which every other open
-// through this class, and serial programs that honour the lock, are refused with Denied; the lock
-// goes with the descriptor and ends when it is closed, wherever it was released to.
+// Exclusive: the descriptor holds an advisory lock (flock) on the device; while it is held every
+// other open through this class is refused with Denied, and so are serial programs that honour
+// the lock. The lock goes with the descriptor (also when released) and ends when it is closed.
 // Owns the descriptor (closed by the destructor unless released). Move-only; not thread-safe.
 class SerialPort {
   public:
