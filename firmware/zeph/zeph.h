@@ -24,12 +24,12 @@ extern "C" {
 
 /* Codes of a negative answer. */
 enum zeph_error {
-    ZEPH_ERROR_CRC = 0x01,       /* the request's CRC does not match */
-    ZEPH_ERROR_COMMAND = 0x02,   /* unknown command character */
-    ZEPH_ERROR_ADDRESS = 0x03,   /* the range is not in an allowed region (or wraps) */
-    ZEPH_ERROR_COUNT = 0x04,     /* count 0, or more than the limits allow */
-    ZEPH_ERROR_FRAME = 0x05,     /* no "#" where the frame must end */
-    ZEPH_ERROR_ACCESS = 0x06     /* the memory callback refused the access */
+    ZEPH_ERROR_CRC = 0x01,     /* the request's CRC does not match */
+    ZEPH_ERROR_COMMAND = 0x02, /* unknown command character */
+    ZEPH_ERROR_ADDRESS = 0x03, /* the range is not in an allowed region (or wraps) */
+    ZEPH_ERROR_COUNT = 0x04,   /* count 0, or more than the limits allow */
+    ZEPH_ERROR_FRAME = 0x05,   /* no "#" where the frame must end */
+    ZEPH_ERROR_ACCESS = 0x06   /* the memory callback refused the access */
 };
 
 /* A range of target memory the panel may read and, when writable, write. */
@@ -42,16 +42,15 @@ struct zeph_region {
 /* Memory access of the application; return 0 on success, non-zero to answer ZEPH_ERROR_ACCESS.
    Left NULL, the monitor reads and writes the addresses directly (a microcontroller's memory). */
 typedef int (*zeph_read_fn)(void* context, uint32_t address, uint8_t* out, uint16_t count);
-typedef int (*zeph_write_fn)(void* context, uint32_t address, const uint8_t* bytes,
-                             uint16_t count);
+typedef int (*zeph_write_fn)(void* context, uint32_t address, const uint8_t* bytes, uint16_t count);
 /* Sends one byte (may block until the transmitter takes it). */
 typedef void (*zeph_send_fn)(void* context, uint8_t byte);
 
 struct zeph_config {
-    char tag[4];                        /* identification tag of the handshake, e.g. "ZEPH" */
-    uint16_t write_size;                /* limits answered to "L" (payload bytes, >= 7) */
-    uint16_t read_size;                 /* (>= 7) */
-    const struct zeph_region* regions;  /* allowed ranges; NULL with region_count 0 allows all */
+    char tag[4];                       /* identification tag of the handshake, e.g. "ZEPH" */
+    uint16_t write_size;               /* limits answered to "L" (payload bytes, >= 7) */
+    uint16_t read_size;                /* (>= 7) */
+    const struct zeph_region* regions; /* allowed ranges; NULL with region_count 0 allows all */
     size_t region_count;
     zeph_read_fn read;
     zeph_write_fn write;
@@ -65,7 +64,7 @@ struct zeph_monitor {
     const struct zeph_config* config;
     uint8_t* buffer;
     size_t capacity;
-    size_t length; /* bytes of the request being received */
+    size_t length;   /* bytes of the request being received */
     size_t expected; /* its full length once known, 0 before */
     uint16_t crc_table[256];
 };
