@@ -8,8 +8,8 @@ namespace vimo::cli {
 namespace {
 
 constexpr const CommandSpec* kCommands[] = {
-    &kNewCommand,        &kDumpCommand,   &kPackCommand,       &kHelpPathCommand,
-    &kSimSymbolsCommand, &kSimRunCommand, &kSimSessionCommand, &kGdbCommand, &kRemoteCommand,
+    &kNewCommand,    &kDumpCommand,       &kPackCommand, &kHelpPathCommand, &kSimSymbolsCommand,
+    &kSimRunCommand, &kSimSessionCommand, &kGdbCommand,  &kRemoteCommand,
 };
 
 // A word that only leads to subcommands ("sim" to "sim run").
