@@ -32,7 +32,9 @@ class FakeRemoteLink : public RemoteLinkPort {
     bool ProbeMonitor() override { return answers; }
     remote::SerialLink& Link() override { return link; }
 
-    remote::SerialLink link{remote::PortTable({.root = "/nonexistent"})};
+    // A port table of no ports, whatever the machine has.
+    remote::SerialLink link{
+        remote::PortTable(remote::PortTableSource{"/nonexistent", nullptr, nullptr})};
 };
 
 // The plug-in object on the fake host, with scripted user-interface services and recording
