@@ -126,6 +126,18 @@ TEST_F(ZephQemuTest, TakesRequestsOfTheFullLimits) {
     EXPECT_EQ(Bytes(answer.begin() + 2, answer.begin() + 2 + 128), data);
 }
 
+TEST_F(ZephQemuTest, DropsHalfARequestAfterSilence) {
+    const Bytes read = testing::ReadRequest(symbols_.at("pass_count"), 4);
+    // QEMU reads the terminal only once it noticed it open (it looks about once a second): a
+    // first answer shows that the bytes below reach the firmware as they are sent.
+    ASSERT_EQ(Ask(testing::Request('s'), 9), testing::Positive(testing::Text("ZEPH")));
+    ASSERT_TRUE(serial_->SendRaw(std::string(read.begin(), read.begin() + 6)));
+    // Half a request gets no answer; this silence (far beyond the firmware's 15 ms) is what
+    // makes it drop the half, so the handshake is not taken as the rest of the read.
+    EXPECT_EQ(serial_->ReceiveRaw(1, std::chrono::milliseconds(200)), "");
+    EXPECT_EQ(Ask(testing::Request('s'), 9), testing::Positive(testing::Text("ZEPH")));
+}
+
 TEST_F(ZephQemuTest, TheConstTableIsReadOnly) {
     const std::uint32_t table = symbols_.at("sine_table");
     // sine_table[4] and [5]: 32767 and 30273.

@@ -31,8 +31,9 @@
 /* The monitor's limits: 128 data bytes per write, 256 per read. */
 #define WRITE_SIZE 134u
 #define READ_SIZE 262u
-/* Silence after which a partly received request is dropped. */
-#define RESET_AFTER_MS 50u
+/* Silence after which a partly received request is dropped: longer than a gap inside a request,
+   shorter than the panel's wait of at least 20 ms between two. */
+#define RESET_AFTER_MS 15u
 
 struct cmsdk_uart {
     volatile uint32_t data;
