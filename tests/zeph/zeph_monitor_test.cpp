@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "zeph_frames.h"
@@ -214,6 +215,10 @@ struct ErrorCase {
     std::uint8_t code;
 };
 
+void PrintTo(const ErrorCase& error_case, std::ostream* out) {
+    *out << error_case.name;
+}
+
 Bytes WithBadCrc(Bytes frame) {
     frame.back() ^= 0x40;
     return frame;
@@ -317,6 +322,10 @@ struct InitCase {
     bool with_send;
     int result;
 };
+
+void PrintTo(const InitCase& init_case, std::ostream* out) {
+    *out << init_case.name;
+}
 
 class MonitorInitTest : public ::testing::TestWithParam<InitCase> {};
 
