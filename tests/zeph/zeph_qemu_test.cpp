@@ -90,10 +90,16 @@ TEST_F(ZephQemuTest, AnswersHandshakeLimitsAndAGrowingPassCount) {
     EXPECT_EQ(Ask(testing::Request('s'), 9), testing::Positive(testing::Text("ZEPH")));
     EXPECT_EQ(Ask(testing::Request('L'), 9), testing::Limits(134, 262));
 
+    // The main loop counts a pass between its drains of the receive ring; a request that came
+    // while it was still draining after the one before is answered in the same pass.
     const std::uint32_t first = ReadWord(symbols_.at("pass_count"));
-    const std::uint32_t second = ReadWord(symbols_.at("pass_count"));
-    EXPECT_GT(second, first);
-    EXPECT_NE(second, 0xFFFFFFFFu);
+    const auto deadline = std::chrono::steady_clock::now() + peers::kPeerTimeout;
+    std::uint32_t later = first;
+    while (later == first && std::chrono::steady_clock::now() < deadline) {
+        later = ReadWord(symbols_.at("pass_count"));
+    }
+    EXPECT_GT(later, first);
+    EXPECT_NE(later, 0xFFFFFFFFu);
 }
 
 TEST_F(ZephQemuTest, OutputFollowsASetpointWrittenThroughTheMonitor) {
