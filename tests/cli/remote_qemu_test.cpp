@@ -102,9 +102,13 @@ TEST_F(CliRemoteQemu, ReadsAndWritesTheRunningFirmwaresVariables) {
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_EQ(probe.out.rfind("tag ZEPH\n", 0), 0u) << probe.out;
 
+    // The firmware runs between the reads (a loaded machine may hold QEMU back for a while).
     const std::uint32_t first = ReadWord("pass_count");
-    const std::uint32_t second = ReadWord("pass_count");
-    EXPECT_GT(second, first);  // the firmware runs between the two reads
+    std::uint32_t later = first;
+    for (int tries = 0; tries < 100 && later == first; ++tries) {
+        later = ReadWord("pass_count");
+    }
+    EXPECT_GT(later, first);
 
     // 1000 = 0x3e8; output follows setpoint by its slew each millisecond.
     const CliOutcome write = Remote("write " + Hex(symbols.at("setpoint")) + " e8030000");
