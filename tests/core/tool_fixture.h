@@ -57,11 +57,11 @@ class ScriptedRemoteSettingsSheet : public RemoteSettingsSheet {
         if (onShow) {
             onShow(model);
         }
-        if (answers.empty()) {
-            return 1;
+        int answer = 1;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
         }
-        const int answer = answers.front();
-        answers.pop_front();
         if (answer == 1) {
             model.Ok();
         }
