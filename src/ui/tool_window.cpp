@@ -289,16 +289,19 @@ void ToolWindow::ShowRemoteMenu(QPoint at) {
         return;
     }
     QMenu menu(Text(text::kPopupMenu), this);
+    std::uint32_t chosen = 0;
     QAction* reconnect = menu.addAction(Text(text::kReconnect));
     reconnect->setEnabled(tool_->RemoteReconnectAvailable());
-    QAction* communication = menu.addAction(Text(text::kRemoteCommunication));
+    connect(reconnect, &QAction::triggered, &menu,
+            [&chosen] { chosen = core::kRemoteMenuReconnect; });
+    connect(menu.addAction(Text(text::kRemoteCommunication)), &QAction::triggered, &menu,
+            [&chosen] { chosen = core::kRemoteMenuCommunication; });
     emit RemoteMenuOpened(&menu);
-    QAction* chosen = menu.exec(at);
-    if (tool_ == nullptr || (chosen != reconnect && chosen != communication)) {
+    menu.exec(at);
+    if (tool_ == nullptr || chosen == 0) {
         return;
     }
-    tool_->OnRemoteMenu(chosen == reconnect ? core::kRemoteMenuReconnect
-                                            : core::kRemoteMenuCommunication);
+    tool_->OnRemoteMenu(chosen);
     ShowState();
 }
 
