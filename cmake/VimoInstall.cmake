@@ -91,7 +91,8 @@ macro(vimo_add_install_rules)
   string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
          "Sliders and on/off buttons bound to variables in target memory, written before"
          "the target runs and read back when it halts or while it runs. Holds the desktop"
-         "program vimo, the headless vimo-cli and their help pages.")
+         "program vimo, the headless vimo-cli, their help pages and zeph-sim, a serial"
+         "monitor on a pseudo-terminal for trying remote mode without hardware.")
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   # The run-time libraries the programs link, as dpkg-shlibdeps finds them.

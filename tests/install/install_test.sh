@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` of the build tree into an empty prefix installs the two programs, which run
-# and find their help pages there, the help pages, a valid desktop entry and the icons, and
-# nothing else.
+# `cmake --install` of the build tree into an empty prefix installs the three programs, which
+# run (vimo and vimo-cli find their help pages there), the help pages, a valid desktop entry and
+# the icons, and nothing else.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR BINDIR DATADIR
 set -euo pipefail
 cmake=$1
@@ -20,6 +20,9 @@ version=$("$prefix/$bindir/vimo-cli" --version) || fail "the installed vimo-cli 
 [[ -x $prefix/$bindir/vimo ]] || fail "$bindir/vimo was not installed as a program"
 version=$("$prefix/$bindir/vimo" --version) || fail "the installed vimo --version failed"
 [[ $version == V1.10.0.5 ]] || fail "the installed vimo --version printed '$version'"
+usage=$("$prefix/$bindir/zeph-sim" --help) || fail "the installed zeph-sim --help failed"
+[[ $usage == "Usage: zeph-sim "* ]] ||
+    fail "the installed zeph-sim --help printed '${usage%%$'\n'*}'"
 help=$(env -u VIMO_HELP_DIR "$prefix/$bindir/vimo-cli" help-path) ||
     fail "the installed vimo-cli found no help pages"
 [[ $help == "$prefix/$datadir/vimo/help" ]] ||
@@ -40,7 +43,7 @@ for size in "${sizes[@]}"; do
         fail "the ${size}x$size icon is not a PNG of that size: $kind"
 done
 
-expected=("$bindir/vimo" "$bindir/vimo-cli" "$datadir/applications/vimo.desktop"
+expected=("$bindir/vimo" "$bindir/vimo-cli" "$bindir/zeph-sim" "$datadir/applications/vimo.desktop"
     "$datadir/icons/hicolor/scalable/apps/vimo.svg")
 for size in "${sizes[@]}"; do
     expected+=("$datadir/icons/hicolor/${size}x$size/apps/vimo.png")
