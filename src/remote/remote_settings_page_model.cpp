@@ -126,9 +126,6 @@ bool RemoteSettingsPageModel::Test() {
         portPaths_.empty() ? std::nullopt : ports_.SelectedValue();
     const std::uint32_t port = selectedPort.value_or(kFallbackPort);
     const std::uint32_t baud = baudRates_.SelectedValue().value_or(kFallbackBaud);
-    if (link_.IsOpen() && link_.PortNumber() != port) {
-        CloseLinkFully(link_);
-    }
     bool detected = false;
     {
         const MonitorLock lock(link_);
@@ -136,8 +133,8 @@ bool RemoteSettingsPageModel::Test() {
             if (link_.IsOpen() && link_.PortNumber() == port && link_.BaudRate() == baud) {
                 detected = link_.Handshake().ok();
             } else {
-                // Closed, or open at another rate: a handshake there would not test the rate
-                // the user chose.
+                // Closed, open on another port, or open at another rate (a handshake there
+                // would not test the rate the user chose): connected anew.
                 CloseLinkFully(link_);
                 detected = link_.Connect(port, baud).ok();
             }

@@ -14,6 +14,7 @@
 
 #include "vimo/fakes/test_folder.h"
 #include "vimo/peers/pty_relay.h"
+#include "vimo/peers/zeph_sim_peer.h"
 #include "vimo/transport/serial_port.h"
 
 namespace vimo::remote {
@@ -34,6 +35,13 @@ class SilentPort {
   private:
     std::unique_ptr<peers::PtyRelay> relay_;
 };
+
+// The ZEPH monitor on a pseudo-terminal of its own (zeph-sim), started with args.
+std::unique_ptr<peers::ZephSimPeer> StartMonitor(const std::vector<std::string>& args = {}) {
+    auto started = peers::ZephSimPeer::Start(args);
+    EXPECT_TRUE(started.ok()) << started.error().message;
+    return started.ok() ? std::move(started).value() : nullptr;
+}
 
 // The page over a link whose port table looks into an empty folder of the test's own, so the
 // ports are those the test names and no device of the machine.
@@ -226,6 +234,66 @@ TEST_F(RemoteSettingsPageModelTest, DisablingCommunicationClosesTheLinkAtOnce) {
     page.SetEnableCommunication(false);
     page.Ok();
     EXPECT_FALSE(link.IsOpen());
+}
+
+TEST_F(RemoteSettingsPageModelTest, TheTestOnOpeningFindsTheMonitorAndLeavesTheLinkOpen) {
+    const auto monitor = StartMonitor();
+    ASSERT_NE(monitor, nullptr);
+    link.Ports().SetOverride(4, monitor->device());
+    Store(4, 115200);
+    RemoteSettingsPageModel page(link);
+    EXPECT_EQ(page.StatusText(), "DETECETED");
+    EXPECT_TRUE(link.TestResult());
+    EXPECT_TRUE(link.IsOpen());
+    EXPECT_EQ(link.PortNumber(), 4u);
+    EXPECT_TRUE(link.IsMonitorDetected());
+    EXPECT_FALSE(link.IsLocked());
+}
+
+// How the test meets a link open on the chosen port already: the monitor answers handshakes but
+// never a limits request, so only a test that does not connect anew can find it.
+struct OpenLinkCase {
+    const char* name;
+    std::uint32_t openBaud;
+    const char* status;
+    std::uint32_t portAfter;
+};
+
+class TestOnAnOpenLink : public RemoteSettingsPageModelTest,
+                         public ::testing::WithParamInterface<OpenLinkCase> {};
+
+TEST_P(TestOnAnOpenLink, OnlyShakesHandsAtTheChosenRate) {
+    const auto monitor = StartMonitor({"--fault", "limits:silence:1000"});
+    ASSERT_NE(monitor, nullptr);
+    link.Ports().SetOverride(4, monitor->device());
+    Store(4, 115200);
+    ASSERT_TRUE(link.Open(4, GetParam().openBaud).ok());
+    RemoteSettingsPageModel page(link);
+    EXPECT_EQ(page.StatusText(), GetParam().status);
+    EXPECT_EQ(link.PortNumber(), GetParam().portAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, TestOnAnOpenLink,
+    ::testing::Values(OpenLinkCase{"AtTheRate", 115200, "DETECETED", 4},
+                      // Closed first and connected anew, which the silent limits spoil.
+                      OpenLinkCase{"AtAnotherRate", 57600, "NOT DETECTED", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteSettingsPageModelTest, ALinkOpenOnAnotherPortIsClosedForTheChosenOne) {
+    const auto monitor = StartMonitor();
+    ASSERT_NE(monitor, nullptr);
+    SilentPort silent;
+    link.Ports().SetOverride(2, silent.path());
+    link.Ports().SetOverride(4, monitor->device());
+    Store(4, 115200);
+    // Held open twice (as a pane and a timer may).
+    ASSERT_TRUE(link.Open(2, 115200).ok());
+    ASSERT_TRUE(link.Open(2, 115200).ok());
+    RemoteSettingsPageModel page(link);
+    EXPECT_EQ(page.StatusText(), "DETECETED");
+    EXPECT_EQ(link.PortNumber(), 4u);
+    EXPECT_EQ(link.DevicePath(), monitor->device());
 }
 
 // A device path as long as wanted: a symbolic link to the terminal at the end of folders with
