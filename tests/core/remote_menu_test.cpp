@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tool_fixture.h"
+#include "vimo/peers/zeph_sim_peer.h"
 #include "vimo/core/remote_settings_sheet.h"
 #include "vimo/core/tool_menu.h"
 #include "vimo/core/tool_timers.h"
@@ -104,6 +105,22 @@ TEST_F(RemoteMenuTest, ReconnectWithCommunicationDisabledAndCancelDoesNothingMor
     EXPECT_EQ(messages.Messages().size(), 1u);
     EXPECT_TRUE(remoteSheet.shown.empty());
     EXPECT_FALSE(scheduler.IsRunning(kTimerRemoteWatchdog));
+}
+
+TEST_F(RemoteMenuTest, ReconnectIsUnavailableWhileTheMonitorIsDetected) {
+    auto monitor = peers::ZephSimPeer::Start();
+    ASSERT_TRUE(monitor.ok()) << monitor.error().message;
+    StartWithLink(true);
+    remoteLink->link.Ports().SetOverride(1, monitor.value()->device());
+    ASSERT_TRUE(remoteLink->link.Connect(1, 115200).ok());
+    ASSERT_TRUE(remoteLink->link.IsMonitorDetected());
+    EXPECT_FALSE(tool->RemoteReconnectAvailable());
+    tool->OnRemoteMenu(kRemoteMenuReconnect);
+    EXPECT_FALSE(scheduler.IsRunning(kTimerRemoteWatchdog));
+
+    // Once the link is closed (the monitor is then no longer detected) it is offered again.
+    ASSERT_TRUE(remoteLink->link.Close());
+    EXPECT_TRUE(tool->RemoteReconnectAvailable());
 }
 
 TEST_F(RemoteMenuTest, WithoutASheetServiceTheItemStillLooksAtTheLink) {
