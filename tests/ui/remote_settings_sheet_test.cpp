@@ -22,6 +22,7 @@
 #include "vimo/fakes/scripted_message_service.h"
 #include "vimo/fakes/sim_target.h"
 #include "vimo/fakes/test_folder.h"
+#include "vimo/peers/zeph_sim_peer.h"
 #include "vimo/remote/remote_settings_page_model.h"
 #include "vimo/support/stepped_scheduler.h"
 #include "vimo/ui/property_sheet.h"
@@ -120,6 +121,25 @@ TEST(RemoteSettingsPage, TestShowsWhatTheLinkFound) {
     page.testButton->click();
     EXPECT_EQ(page.statusField->text(), "NOT DETECTED");
     EXPECT_FALSE(link.Link().TestResult());
+}
+
+TEST(RemoteSettingsPage, ShowsTheMonitorFoundOnItsPort) {
+    auto monitor = peers::ZephSimPeer::Start();
+    ASSERT_TRUE(monitor.ok()) << monitor.error().message;
+    EmptyMachineLink link;
+    link.Link().Ports().SetOverride(6, monitor.value()->device());
+    remote::RemoteSettings settings = link.Link().Settings();
+    settings.comPort = 6;
+    link.Link().SetSettings(settings);
+    remote::RemoteSettingsPageModel model(link.Link());
+    RemoteSettingsPropertyPage page(model);
+    EXPECT_TRUE(page.portCombo->isEnabled());
+    EXPECT_EQ(page.portCombo->currentText(),
+              "COM6 (" + QString::fromStdString(monitor.value()->device()) + ")");
+    EXPECT_EQ(page.statusField->text(), "DETECETED");
+    page.statusField->clear();
+    page.testButton->click();
+    EXPECT_EQ(page.statusField->text(), "DETECETED");
 }
 
 // Runs the sheet over a fresh model; act does what the user does once it shows.
@@ -292,6 +312,20 @@ TEST_F(RemoteMenu, TheButtonMessageOpensTheMenuAndReconnectAsksWhileDisabled) {
     EXPECT_FALSE(window.OnWindowMessage(0x5401, core::kButtonRemoteTransmit));
     RightClick(core::kButtonRefresh);
     EXPECT_EQ(menus, 1);
+}
+
+TEST_F(RemoteMenu, ReconnectIsGreyedWhileTheMonitorIsDetected) {
+    auto monitor = peers::ZephSimPeer::Start();
+    ASSERT_TRUE(monitor.ok()) << monitor.error().message;
+    Open(true);
+    link->Link().Ports().SetOverride(1, monitor.value()->device());
+    ASSERT_TRUE(link->Link().Connect(1, 115200).ok());
+    Store(link->Link(), 115200, true);
+    pick = "Re-Connect";
+    RightClick(core::kButtonRemoteTransmit);
+    ASSERT_EQ(menus, 1);
+    EXPECT_EQ(items, (std::vector<Item>{{"Re-Connect", false}, {"Remote Communication", true}}));
+    EXPECT_FALSE(scheduler.IsRunning(core::kTimerRemoteWatchdog));
 }
 
 TEST_F(RemoteMenu, WithoutALinkThereIsNoMenu) {
