@@ -3,10 +3,10 @@
 #include <string>
 
 #include "tool_fixture.h"
-#include "vimo/peers/zeph_sim_peer.h"
 #include "vimo/core/remote_settings_sheet.h"
 #include "vimo/core/tool_menu.h"
 #include "vimo/core/tool_timers.h"
+#include "vimo/peers/zeph_sim_peer.h"
 
 namespace vimo::core {
 namespace {
