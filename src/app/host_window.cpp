@@ -23,6 +23,7 @@
 #include "vimo/support/log.h"
 #include "vimo/support/strings.h"
 #include "vimo/support/version.h"
+#include "vimo/ui/qt_remote_settings_sheet.h"
 
 namespace vimo::app {
 namespace {
@@ -255,6 +256,8 @@ bool HostWindow::StartTool() {
     services.scheduler = setup_.scheduler != nullptr ? setup_.scheduler : qtScheduler_.get();
     services.waitCursor = waitCursor_.get();
     services.help = help_;
+    // Owned by the tool window, which EndTool deletes only after unloading the tool.
+    services.remoteSettings = new ui::QtRemoteSettingsSheet(help_, toolWindow_);
     services.panes = panes_;
     services.createRemoteLink = [] {
         return std::make_shared<core::MonitorLink>(remote::PortTable());

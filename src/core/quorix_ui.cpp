@@ -17,6 +17,8 @@ namespace {
 
 std::atomic<bool> toolInitialised{false};
 std::atomic<bool> configModified{false};
+// The remote menus look at the link this soon after they did their part.
+constexpr int kRemoteMenuWatchdogMs = 1000;
 
 // Runs a host entry point: an XLogged it raises is written to the log and becomes the result.
 template <class Body>
@@ -366,16 +368,7 @@ support::HResult CQUORIXUI::OnMenuCommand(std::shared_ptr<host::IMenu> menu, std
             ShowToolWindowHelp();
             break;
         case kMenuRemoteCommunication:
-            // The settings dialog belongs to the window; afterwards the link is looked at again.
-            if (remoteLink_ != nullptr) {
-                std::weak_ptr<CQUORIXUI> self = weak_from_this();
-                services_.scheduler->Start(kTimerRemoteWatchdog,
-                                           support::Scheduler::Milliseconds(1000), [self] {
-                                               if (auto tool = self.lock()) {
-                                                   tool->RemoteWatchdog();
-                                               }
-                                           });
-            }
+            OpenRemoteSettings();
             break;
         case kMenuResetControls + 1:
         case kMenuResetControls + 2:
@@ -402,6 +395,50 @@ support::HResult CQUORIXUI::OnMenuCommand(std::shared_ptr<host::IMenu> menu, std
             break;
     }
     return support::S_OK;
+}
+
+bool CQUORIXUI::RemoteReconnectAvailable() const {
+    return remoteLink_ != nullptr && !remoteLink_->Link().IsMonitorDetected();
+}
+
+void CQUORIXUI::OnRemoteMenu(std::uint32_t itemId) {
+    if (itemId == kRemoteMenuCommunication) {
+        OpenRemoteSettings();
+        return;
+    }
+    if (itemId != kRemoteMenuReconnect || !RemoteReconnectAvailable()) {
+        return;
+    }
+    if (RemoteLinkEnabled()) {
+        StartRemoteWatchdog(kRemoteMenuWatchdogMs);
+        return;
+    }
+    if (support::ShowMessage(*services_.messages, kTextRemoteDisabled, support::kCaptionToolName,
+                             support::MB_OKCANCEL) == support::IDOK) {
+        OpenRemoteSettings();
+    }
+}
+
+void CQUORIXUI::OpenRemoteSettings() {
+    if (remoteLink_ == nullptr) {
+        return;
+    }
+    if (services_.remoteSettings != nullptr) {
+        // The model tests the link as the page opens; OK writes the link's settings.
+        remote::RemoteSettingsPageModel model(remoteLink_->Link());
+        (void)services_.remoteSettings->ShowRemoteSettings(model);  // either way, look again
+    }
+    StartRemoteWatchdog(kRemoteMenuWatchdogMs);
+}
+
+void CQUORIXUI::StartRemoteWatchdog(int delayMs) {
+    std::weak_ptr<CQUORIXUI> self = weak_from_this();
+    services_.scheduler->Start(kTimerRemoteWatchdog, support::Scheduler::Milliseconds(delayMs),
+                               [self] {
+                                   if (auto tool = self.lock()) {
+                                       tool->RemoteWatchdog();
+                                   }
+                               });
 }
 
 void CQUORIXUI::UpdateMenuMarks() {

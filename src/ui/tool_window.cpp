@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -34,6 +35,9 @@ constexpr int kRealtimeRead = 1120;
 constexpr int kAutomation = 1155;
 constexpr int kUndefinedTab = 69050;
 constexpr int kConfigFile = 69051;
+constexpr int kPopupMenu = 69052;
+constexpr int kReconnect = 69053;
+constexpr int kRemoteCommunication = 69054;
 }  // namespace text
 
 struct ButtonEntry {
@@ -83,6 +87,10 @@ class CaptionBar : public QWidget {
   private:
     QString caption_;
 };
+
+bool IsRemoteButton(int id) {
+    return id == core::kButtonRemoteTransmit || id == core::kButtonRemoteReceive;
+}
 
 QScrollArea* NewArea(QWidget* parent) {
     auto* area = new QScrollArea(parent);
@@ -145,6 +153,11 @@ ToolWindow::ToolWindow(QWidget* parent) : QWidget(parent) {
         button->setFixedSize(44, 32);
         button->setObjectName(QString("button%1").arg(entry.id));
         connect(button, &QToolButton::clicked, this, [this, id = entry.id] { Press(id); });
+        if (IsRemoteButton(entry.id)) {
+            // Also while disabled, which is when the pop-up matters most: a disabled widget's
+            // filters still see its mouse events.
+            button->installEventFilter(this);
+        }
         buttons_[entry.id] = button;
         toolbar->addWidget(button);
     }
@@ -247,6 +260,49 @@ void ToolWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool ToolWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        for (const auto& [id, button] : buttons_) {
+            if (button == watched && IsRemoteButton(id)) {
+                ShowRemoteMenu(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool ToolWindow::OnWindowMessage(std::uint32_t message, int buttonId) {
+    if (message != kButtonMenuMessage || !IsRemoteButton(buttonId)) {
+        return false;
+    }
+    QAbstractButton* button = buttons_.at(buttonId);
+    ShowRemoteMenu(button->mapToGlobal(button->rect().center()));
+    return true;
+}
+
+void ToolWindow::ShowRemoteMenu(QPoint at) {
+    if (tool_ == nullptr || !tool_->HasRemoteLink()) {
+        return;
+    }
+    QMenu menu(Text(text::kPopupMenu), this);
+    std::uint32_t chosen = 0;
+    QAction* reconnect = menu.addAction(Text(text::kReconnect));
+    reconnect->setEnabled(tool_->RemoteReconnectAvailable());
+    connect(reconnect, &QAction::triggered, &menu,
+            [&chosen] { chosen = core::kRemoteMenuReconnect; });
+    connect(menu.addAction(Text(text::kRemoteCommunication)), &QAction::triggered, &menu,
+            [&chosen] { chosen = core::kRemoteMenuCommunication; });
+    emit RemoteMenuOpened(&menu);
+    menu.exec(at);
+    if (tool_ == nullptr || chosen == 0) {
+        return;
+    }
+    tool_->OnRemoteMenu(chosen);
+    ShowState();
 }
 
 void ToolWindow::ShowState() {

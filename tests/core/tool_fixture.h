@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "vimo/core/quorix_ui.h"
 #include "vimo/fakes/counting_wait_cursor.h"
@@ -11,17 +16,23 @@
 #include "vimo/fakes/recording_panes.h"
 #include "vimo/fakes/scripted_file_dialog_service.h"
 #include "vimo/fakes/scripted_message_service.h"
+#include "vimo/fakes/test_folder.h"
 #include "vimo/support/stepped_scheduler.h"
 
 namespace vimo::core {
 
-// A remote link whose state the test sets.
+// A remote link whose state the test sets, over a real serial link whose port table looks into
+// an empty folder of its own (so no port exists, whatever the machine has).
 class FakeRemoteLink : public RemoteLinkPort {
   public:
     bool enabled = false;
     bool answers = true;
     remote::RemoteSettings settings;
     int applied = 0;
+    fakes::TestFolder portFolder;
+    remote::SerialLink link{remote::PortTable(
+        remote::PortTableSource{portFolder.Path(""), [](const std::string&) { return false; },
+                                [](const std::string&) { return std::optional<std::string>(); }})};
 
     bool IsEnabled() override { return enabled; }
     remote::RemoteSettings CurrentSettings() override { return settings; }
@@ -31,10 +42,36 @@ class FakeRemoteLink : public RemoteLinkPort {
     }
     bool ProbeMonitor() override { return answers; }
     remote::SerialLink& Link() override { return link; }
+};
 
-    // A port table of no ports, whatever the machine has.
-    remote::SerialLink link{
-        remote::PortTable(remote::PortTableSource{"/nonexistent", nullptr, nullptr})};
+// A remote settings sheet that answers from a queue (OK when empty) and notes what it showed.
+class ScriptedRemoteSettingsSheet : public RemoteSettingsSheet {
+  public:
+    struct Shown {
+        std::string status;  // the page's "Connection Status:" as it opened
+        bool portsEnabled = true;
+    };
+
+    int ShowRemoteSettings(remote::RemoteSettingsPageModel& model) override {
+        shown.push_back({model.StatusText(), model.Ports().enabled});
+        if (onShow) {
+            onShow(model);
+        }
+        int answer = 1;
+        if (!answers.empty()) {
+            answer = answers.front();
+            answers.pop_front();
+        }
+        if (answer == 1) {
+            model.Ok();
+        }
+        return answer;
+    }
+
+    std::deque<int> answers;
+    std::vector<Shown> shown;
+    // What the user does on the page before the answer.
+    std::function<void(remote::RemoteSettingsPageModel&)> onShow;
 };
 
 // The plug-in object on the fake host, with scripted user-interface services and recording
@@ -50,6 +87,7 @@ class ToolFixture : public ::testing::Test {
         services.help = &help;
         services.panes = panes;
         services.createRemoteLink = [this] { return remoteLink; };
+        services.remoteSettings = &remoteSheet;
         return services;
     }
 
@@ -87,6 +125,7 @@ class ToolFixture : public ::testing::Test {
     fakes::RecordingHelpService help;
     support::SteppedScheduler scheduler{support::SteppedScheduler::History::Kept};
     fakes::CountingWaitCursor cursor;
+    ScriptedRemoteSettingsSheet remoteSheet;
     std::shared_ptr<fakes::RecordingPaneFactory> panes =
         std::make_shared<fakes::RecordingPaneFactory>();
     std::shared_ptr<FakeRemoteLink> remoteLink;

@@ -15,6 +15,7 @@
 #include "vimo/core/panel_file_save.h"
 #include "vimo/core/realtime_requests.h"
 #include "vimo/core/remote_link_port.h"
+#include "vimo/core/remote_settings_sheet.h"
 #include "vimo/core/tool_menu.h"
 #include "vimo/core/tool_window_state.h"
 #include "vimo/core/ui_poster.h"
@@ -49,6 +50,8 @@ struct ToolServices {
     std::shared_ptr<PaneFactory> panes;
     // Makes the serial link; empty or returning null: the program has no link.
     std::function<std::shared_ptr<RemoteLinkPort>()> createRemoteLink;
+    // Shows the remote communication settings; null: the tool has no such sheet.
+    RemoteSettingsSheet* remoteSettings = nullptr;
     // Replaces panel files on save; null: the POSIX file system.
     std::shared_ptr<FileReplacer> fileReplacer;
     // Paces the panes' worker threads (the capture consumer); null: the steady clock.
@@ -124,6 +127,13 @@ class CQUORIXUI final : public host::IToolPlugin,
     // Help for what the tool window shows (button 206, the "Help" menu item, F1).
     void ShowToolWindowHelp();
 
+    // The remote-status pop-up of the remote buttons: offered only when the tool has a link;
+    // "Re-Connect" is available while the monitor is not detected. OnRemoteMenu carries out
+    // kRemoteMenuReconnect or kRemoteMenuCommunication (an unavailable item does nothing).
+    bool HasRemoteLink() const { return remoteLink_ != nullptr; }
+    bool RemoteReconnectAvailable() const;
+    void OnRemoteMenu(std::uint32_t itemId);
+
     // The host's "Live" toggle: while on, the controls follow the running program through
     // real-time reads (LiveReader). Off at creation; the host remembers it, never the panel.
     void SetLiveView(bool on);
@@ -191,6 +201,9 @@ class CQUORIXUI final : public host::IToolPlugin,
     void RemoteTransmitAll();
     void RemoteReceiveAll();
     void RemoteWatchdog();
+    // Opens the remote settings sheet over the link, then looks at the link a second later.
+    void OpenRemoteSettings();
+    void StartRemoteWatchdog(int delayMs);
     void ApplyToolbarState(int state);
     void StartRuntimeTimer(support::TimerId id, int delayMs);
     void OnRunStateEvent(host::IRunStateEvent& event);

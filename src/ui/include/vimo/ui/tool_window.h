@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -41,6 +42,9 @@ class ToolWindow : public QWidget {
     Q_OBJECT
 
   public:
+    // The message a toolbar button sends for its pop-up (with the button's id).
+    static constexpr std::uint32_t kButtonMenuMessage = 0x5400;
+
     explicit ToolWindow(QWidget* parent = nullptr);
     ~ToolWindow() override;
 
@@ -61,15 +65,26 @@ class ToolWindow : public QWidget {
     bool Tiled() const { return stack_->currentIndex() == 1; }
     QWidget* Pane(int index) const { return panes_[static_cast<std::size_t>(index)]; }
 
+    // A message to the window: kButtonMenuMessage with a remote button (207 or 579) opens the
+    // remote pop-up at that button's centre. False for a message the window does not handle.
+    bool OnWindowMessage(std::uint32_t message, int buttonId);
+
   signals:
     // The tool closed its window (Exit): the host ends the instance.
     void Closed();
+    // The remote pop-up ("Re-Connect", "Remote Communication") is about to run (tests pick an
+    // item from here).
+    void RemoteMenuOpened(QMenu* menu);
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A right button released over a remote button opens the remote pop-up at the pointer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void Press(int id);
+    // The remote pop-up at global position at; only while the tool has a remote link.
+    void ShowRemoteMenu(QPoint at);
     void LayOutTabbed();
     void LayOutTiled();
     void RestoreSplitters();
