@@ -18,9 +18,7 @@ remote::RemoteSettings MonitorLink::CurrentSettings() {
 void MonitorLink::ApplySettings(const remote::RemoteSettings& settings) {
     link_.SetSettings(settings);
     if (settings.enableCommunication == 0) {
-        remote::MonitorLock lock(link_);
-        while (link_.Close()) {
-        }
+        (void)link_.CloseAll();  // false: it was closed already
     }
 }
 

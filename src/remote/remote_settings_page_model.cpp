@@ -12,19 +12,6 @@ namespace {
 
 constexpr std::uint32_t kFallbackPort = 1;
 constexpr std::uint32_t kFallbackBaud = 115200;
-// More opens than any caller nests: the bound of the loop that closes the link.
-constexpr int kMaxOpenCount = 1024;
-
-// "Closed" on this page means closed: one Close only undoes one of possibly several opens, and
-// a link left open would keep the port (and the next Connect on another port would only count).
-void CloseLinkFully(SerialLink& link) {
-    for (int i = 0; i < kMaxOpenCount && link.IsOpen(); ++i) {
-        if (!link.Close()) {
-            break;
-        }
-    }
-}
-
 int IndexOf(const SettingsList& list, std::uint32_t value) {
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         if (list.items[i].value == value) {
@@ -135,7 +122,7 @@ bool RemoteSettingsPageModel::Test() {
             } else {
                 // Closed, open on another port, or open at another rate (a handshake there
                 // would not test the rate the user chose): connected anew.
-                CloseLinkFully(link_);
+                link_.CloseAll();
                 detected = link_.Connect(port, baud).ok();
             }
         }
@@ -144,7 +131,7 @@ bool RemoteSettingsPageModel::Test() {
         support::LoadText(detected ? remote_page_text::kDetected : remote_page_text::kNotDetected);
     link_.SetTestResult(detected);
     if (!detected) {
-        CloseLinkFully(link_);
+        link_.CloseAll();
     }
     return detected;
 }
@@ -161,15 +148,13 @@ void RemoteSettingsPageModel::Ok() {
     if (const auto baud = baudRates_.SelectedValue()) {
         settings.baud = *baud;
     }
-    settings.reserved72.fill(0);
-    const std::string path = SelectedPortPath();
-    // NUL-terminated: a path that leaves no room for the terminator is not stored at all.
-    if (!path.empty() && path.size() < settings.reserved72.size()) {
-        std::copy(path.begin(), path.end(), settings.reserved72.begin());
+    // Someone else's bytes in the reserved area stay; a free area takes the chosen device.
+    if (HoldsDevicePath(settings)) {
+        StoreDevicePath(settings, SelectedPortPath());
     }
     link_.SetSettings(settings);
     if (!enableCommunication_) {
-        CloseLinkFully(link_);
+        link_.CloseAll();
     }
 }
 

@@ -275,7 +275,7 @@ LinkStatus SerialLink::Send(std::span<const std::uint8_t> bytes) {
         if (!written.ok()) {
             if (written.error().code == transport::TransportError::Closed) {
                 const std::string device = DevicePath();
-                HangUp();
+                (void)CloseAll();  // the port hung up: the next open resolves it again
                 return Failure(kHangUpStatus, "the port " + device + " hung up");
             }
             return Failure(kLinkSendFailed, written.error().message);
@@ -299,16 +299,18 @@ std::size_t SerialLink::Receive(std::span<std::uint8_t> buffer) {
         return got.value();
     }
     if (got.error().code == transport::TransportError::Closed) {
-        HangUp();
+        (void)CloseAll();  // the port hung up: the next open resolves it again
     }
     return 0;
 }
 
-void SerialLink::HangUp() {
-    if (impl_->openCount_ > 0) {
-        impl_->openCount_ = 1;
-        Close();
+bool SerialLink::CloseAll() {
+    RequestScope scope(*this);
+    if (impl_->openCount_ == 0) {
+        return false;
     }
+    impl_->openCount_ = 1;
+    return Close();
 }
 
 void SerialLink::Drain() {
@@ -460,7 +462,7 @@ LinkStatus SerialLink::Handshake() {
             exchange.Run(request, MonitorCommand::kHandshake, 0, *impl_->transport_);
         why = Describe(answer);
         if (answer.kind == Answer::Kind::kClosed) {
-            HangUp();
+            (void)CloseAll();  // the port hung up: the next open resolves it again
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
@@ -495,7 +497,7 @@ LinkStatus SerialLink::QueryLimits() {
         const Answer answer = exchange.Run(request, MonitorCommand::kLimits, 0, *impl_->transport_);
         why = Describe(answer);
         if (answer.kind == Answer::Kind::kClosed) {
-            HangUp();
+            (void)CloseAll();  // the port hung up: the next open resolves it again
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
@@ -540,7 +542,7 @@ LinkStatus SerialLink::WriteMemoryRequest(std::uint32_t address,
     const Answer answer =
         exchange.Run(request, MonitorCommand::kWriteMemory, bytes.size(), *impl_->transport_);
     if (answer.kind == Answer::Kind::kClosed) {
-        HangUp();
+        (void)CloseAll();  // the port hung up: the next open resolves it again
     }
     if (Is(answer, ResponseVerdict::kPositive)) {
         return {};
@@ -574,7 +576,7 @@ LinkStatus SerialLink::ReadMemoryRequest(std::uint32_t address, std::span<std::u
             exchange.Run(request, MonitorCommand::kReadMemory, buffer.size(), *impl_->transport_);
         why = Describe(answer);
         if (answer.kind == Answer::Kind::kClosed) {
-            HangUp();
+            (void)CloseAll();  // the port hung up: the next open resolves it again
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {

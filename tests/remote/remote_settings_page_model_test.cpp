@@ -96,7 +96,16 @@ TEST_F(RemoteSettingsPageModelTest, WithoutAFreePortTheListSaysNoneDisabledAndTh
     page.Ok();
     const RemoteSettings after = link.Settings();
     EXPECT_EQ(after.comPort, 4);  // "NONE" is no port: the stored one stays
-    EXPECT_TRUE(AllZero(after));
+    // Bytes in the reserved area that are not a device path we stored are someone else's.
+    EXPECT_EQ(after.reserved72, junk.reserved72);
+
+    // A stored path is cleared when no port is chosen.
+    RemoteSettings withPath = link.Settings();
+    StoreDevicePath(withPath, "/dev/ttyUSB7");
+    link.SetSettings(withPath);
+    RemoteSettingsPageModel again(link);
+    again.Ok();
+    EXPECT_TRUE(AllZero(link.Settings()));
 }
 
 TEST_F(RemoteSettingsPageModelTest, ListsThePortsThatCanBeOpenedWithTheirDevices) {

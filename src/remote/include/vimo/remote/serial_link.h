@@ -105,6 +105,9 @@ class SerialLink final : public IMonitorMemory {
     // Undoes one Open; the last closes the port and forgets the handshake (not the limits).
     // False when the link was not open.
     bool Close();
+    // Closes the port whatever the open count (communication switched off, a failed test, a port
+    // that hung up); false when it was not open.
+    bool CloseAll();
     bool IsOpen() const { return open_.load(); }
     // The open port's number (0 when closed or opened by a path outside the table) and path.
     std::uint32_t PortNumber() const { return portNumber_.load(); }
@@ -160,9 +163,6 @@ class SerialLink final : public IMonitorMemory {
 
   private:
     class Impl;
-    // The port hung up (it vanished): closed whatever the open count, so the next Open resolves
-    // the port table again. Under the request lock.
-    void HangUp();
 
     PortTable ports_;
     std::unique_ptr<Impl> impl_;
