@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "vimo/transport/serial_port.h"
@@ -595,70 +596,58 @@ LinkStatus SerialLink::ReadMemoryRequest(std::uint32_t address, std::span<std::u
     return Failure(kMonitorReadFailed, "read at " + Hex(address) + ": " + why);
 }
 
-bool SerialLink::MonitorRead(std::uint32_t address, std::span<std::uint8_t> buffer,
-                             std::uint32_t& status) {
-    if (WriteLimit() < 1 || ReadLimit() < 1) {
+namespace {
+
+// A memory access as requests of at most limit bytes at increasing addresses, under one hold of
+// the request lock; it stops at the first request that fails.
+template <class Byte, class Request>
+bool InPieces(SerialLink& link, std::uint32_t address, std::span<Byte> bytes, std::int32_t limit,
+              std::uint32_t failed, std::uint32_t& status, Request request) {
+    if (link.WriteLimit() < 1 || link.ReadLimit() < 1) {
         status = kMonitorLimitsUnknown;
         return false;
     }
-    if (buffer.empty()) {
-        status = kMonitorReadFailed;
+    RequestScope scope(link);
+    if (bytes.empty() || !scope.held()) {
+        status = failed;
         return false;
     }
-    RequestScope scope(*this);
-    if (!scope.held()) {
-        status = kMonitorReadFailed;
-        return false;
-    }
-    const std::size_t limit = static_cast<std::size_t>(ReadLimit());
-    for (std::size_t done = 0; done < buffer.size();) {
-        const std::size_t count = std::min(buffer.size() - done, limit);
-        const LinkStatus read = ReadMemoryRequest(address + static_cast<std::uint32_t>(done),
-                                                  buffer.subspan(done, count));
-        if (!read.ok()) {
-            status = read.error().code;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t count = std::min(bytes.size() - done, static_cast<std::size_t>(limit));
+        const LinkStatus piece =
+            request(address + static_cast<std::uint32_t>(done), bytes.subspan(done, count));
+        if (!piece.ok()) {
+            status = piece.error().code;
             return false;
         }
         done += count;
     }
     status = kMonitorStatusOk;
     return true;
+}
+
+}  // namespace
+
+bool SerialLink::MonitorRead(std::uint32_t address, std::span<std::uint8_t> buffer,
+                             std::uint32_t& status) {
+    return InPieces(*this, address, buffer, ReadLimit(), kMonitorReadFailed, status,
+                    [this](std::uint32_t at, std::span<std::uint8_t> piece) {
+                        return ReadMemoryRequest(at, piece);
+                    });
 }
 
 bool SerialLink::MonitorWrite(std::uint32_t address, std::span<const std::uint8_t> bytes,
                               std::uint32_t& status) {
-    if (WriteLimit() < 1 || ReadLimit() < 1) {
-        status = kMonitorLimitsUnknown;
-        return false;
-    }
-    if (bytes.empty()) {
-        status = kMonitorWriteFailed;
-        return false;
-    }
-    RequestScope scope(*this);
-    if (!scope.held()) {
-        status = kMonitorWriteFailed;
-        return false;
-    }
-    const std::size_t limit = static_cast<std::size_t>(WriteLimit());
-    for (std::size_t done = 0; done < bytes.size();) {
-        const std::size_t count = std::min(bytes.size() - done, limit);
-        const LinkStatus written = WriteMemoryRequest(address + static_cast<std::uint32_t>(done),
-                                                      bytes.subspan(done, count));
-        if (!written.ok()) {
-            status = written.error().code;
-            return false;
-        }
-        done += count;
-    }
-    status = kMonitorStatusOk;
-    return true;
+    return InPieces(*this, address, bytes, WriteLimit(), kMonitorWriteFailed, status,
+                    [this](std::uint32_t at, std::span<const std::uint8_t> piece) {
+                        return WriteMemoryRequest(at, piece);
+                    });
 }
 
 namespace {
 
-template <class OpenFn>
-LinkStatus ConnectOnce(SerialLink& link, std::uint32_t baud, OpenFn open) {
+LinkStatus ConnectOnce(SerialLink& link, std::uint32_t baud,
+                       const std::function<LinkStatus()>& open) {
     if (!IsMonitorBaudRate(baud)) {
         return Failure(kLinkBaudUnsupported,
                        "baud rate " + std::to_string(baud) + " is not one the monitor link offers");
@@ -680,26 +669,14 @@ LinkStatus ConnectOnce(SerialLink& link, std::uint32_t baud, OpenFn open) {
 }  // namespace
 
 LinkStatus SerialLink::Connect(std::uint32_t portNumber, std::uint32_t baud) {
-    RequestScope scope(*this);
-    if (!scope.held()) {
-        return Busy(kMonitorNoAnswer);
-    }
-    LinkStatus status;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (attempt > 0) {
-            (void)impl_->clock_->WaitUntil(impl_->clock_->Now() + kConnectRetryPause, {});
-        }
-        connected_.store(false);
-        status = ConnectOnce(*this, baud, [&] { return Open(portNumber, baud); });
-        if (status.ok()) {
-            connected_.store(true);
-            return status;
-        }
-    }
-    return status;
+    return ConnectWith([&] { return Open(portNumber, baud); }, baud);
 }
 
 LinkStatus SerialLink::ConnectDevice(const std::string& path, std::uint32_t baud) {
+    return ConnectWith([&] { return OpenDevice(path, baud); }, baud);
+}
+
+LinkStatus SerialLink::ConnectWith(const std::function<LinkStatus()>& open, std::uint32_t baud) {
     RequestScope scope(*this);
     if (!scope.held()) {
         return Busy(kMonitorNoAnswer);
@@ -710,7 +687,7 @@ LinkStatus SerialLink::ConnectDevice(const std::string& path, std::uint32_t baud
             (void)impl_->clock_->WaitUntil(impl_->clock_->Now() + kConnectRetryPause, {});
         }
         connected_.store(false);
-        status = ConnectOnce(*this, baud, [&] { return OpenDevice(path, baud); });
+        status = ConnectOnce(*this, baud, open);
         if (status.ok()) {
             connected_.store(true);
             return status;

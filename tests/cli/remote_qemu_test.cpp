@@ -12,25 +12,14 @@
 #include "cli_run.h"
 #include "raw_rsp.h"
 #include "vimo/peers/child_process.h"
+#include "vimo/peers/firmware_symbols.h"
 #include "vimo/peers/qemu_peer.h"
 
 namespace vimo::cli::testing {
 namespace {
 
 std::map<std::string, std::uint32_t> FirmwareSymbols() {
-    std::map<std::string, std::uint32_t> symbols;
-    auto nm = peers::ChildProcess::Start({VIMO_ARM_NM, VIMO_FIRMWARE_ZEPH_MPS2_AN385});
-    if (!nm.ok() || !nm.value()->WaitForExit(peers::kPeerTimeout).ok()) {
-        return symbols;
-    }
-    std::istringstream lines(nm.value()->Output());
-    std::string address;
-    std::string kind;
-    std::string name;
-    while (lines >> address >> kind >> name) {
-        symbols[name] = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
-    }
-    return symbols;
+    return peers::FirmwareSymbols(VIMO_ARM_NM, VIMO_FIRMWARE_ZEPH_MPS2_AN385);
 }
 
 std::string Hex(std::uint32_t value) {

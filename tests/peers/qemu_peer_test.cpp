@@ -1,4 +1,5 @@
 #include "vimo/peers/qemu_peer.h"
+#include "vimo/peers/firmware_symbols.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -16,22 +17,8 @@ namespace {
 
 using testing::RawRsp;
 
-// The firmware's symbol addresses, from the cross toolchain's nm (the DWARF reader is tested
-// elsewhere; this only needs where the variables are).
 std::map<std::string, std::uint32_t> FirmwareSymbols() {
-    std::map<std::string, std::uint32_t> symbols;
-    auto nm = ChildProcess::Start({VIMO_ARM_NM, VIMO_FIRMWARE_MPS2_AN385});
-    if (!nm.ok() || !nm.value()->WaitForExit(kPeerTimeout).ok()) {
-        return symbols;
-    }
-    std::istringstream lines(nm.value()->Output());
-    std::string address;
-    std::string kind;
-    std::string name;
-    while (lines >> address >> kind >> name) {
-        symbols[name] = static_cast<std::uint32_t>(std::stoul(address, nullptr, 16));
-    }
-    return symbols;
+    return peers::FirmwareSymbols(VIMO_ARM_NM, VIMO_FIRMWARE_MPS2_AN385);
 }
 
 std::string Hex(std::uint32_t value) {

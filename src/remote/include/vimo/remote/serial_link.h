@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -163,6 +164,8 @@ class SerialLink final : public IMonitorMemory {
 
   private:
     class Impl;
+    // Open (by number or path), handshake and limits, tried once more after 20 ms.
+    LinkStatus ConnectWith(const std::function<LinkStatus()>& open, std::uint32_t baud);
 
     PortTable ports_;
     std::unique_ptr<Impl> impl_;
