@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "vimo/transport/serial_port.h"
@@ -83,6 +85,41 @@ bool IsMonitorBaudRate(std::uint32_t baud) {
            kMonitorBaudRates.end();
 }
 
+// The request lock: re-entrant for the thread that holds it, waited for with a time-out. Made
+// of a plain mutex and a condition variable (not a recursive timed mutex, whose timed wait the
+// thread sanitizer cannot follow).
+class RequestLock {
+  public:
+    bool LockFor(std::chrono::milliseconds wait) {
+        std::unique_lock lock(mutex_);
+        const std::thread::id me = std::this_thread::get_id();
+        if (depth_ > 0 && owner_ == me) {
+            ++depth_;
+            return true;
+        }
+        if (!free_.wait_for(lock, wait, [this] { return depth_ == 0; })) {
+            return false;
+        }
+        owner_ = me;
+        depth_ = 1;
+        return true;
+    }
+    bool TryLock() { return LockFor(std::chrono::milliseconds(0)); }
+    void Unlock() {
+        std::lock_guard lock(mutex_);
+        if (depth_ > 0 && --depth_ == 0) {
+            owner_ = {};
+            free_.notify_one();
+        }
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    std::thread::id owner_;
+    int depth_ = 0;
+};
+
 class SerialLink::Impl {
   public:
     explicit Impl(SerialLinkOptions options)
@@ -93,7 +130,7 @@ class SerialLink::Impl {
     SerialLinkOptions options_;
     std::shared_ptr<support::Clock> clock_;
     Crc16Modbus crc_;
-    std::recursive_timed_mutex request_;
+    RequestLock request_;
 
     // Only with the request lock held.
     std::unique_ptr<transport::Transport> transport_;
@@ -322,7 +359,7 @@ void SerialLink::Drain() {
 }
 
 bool SerialLink::Lock() {
-    if (!impl_->request_.try_lock_for(impl_->options_.lockWait)) {
+    if (!impl_->request_.LockFor(impl_->options_.lockWait)) {
         return false;
     }
     lockDepth_.fetch_add(1);
@@ -331,7 +368,7 @@ bool SerialLink::Lock() {
 
 void SerialLink::Unlock() {
     lockDepth_.fetch_sub(1);
-    impl_->request_.unlock();
+    impl_->request_.Unlock();
 }
 
 namespace {
@@ -698,7 +735,7 @@ LinkStatus SerialLink::ConnectWith(const std::function<LinkStatus()>& open, std:
 
 bool SerialLink::CheckMonitor() {
     if (IsOpen()) {
-        if (!impl_->request_.try_lock()) {
+        if (!impl_->request_.TryLock()) {
             return true;  // another request is talking to the monitor right now
         }
         lockDepth_.fetch_add(1);
