@@ -1,6 +1,7 @@
 #include "vimo/target/memory_access.h"
 
 #include <array>
+#include <optional>
 
 #include "vimo/target/variable_value.h"
 
@@ -163,6 +164,15 @@ bool MergeIntoWord(MemorySpaceInfo* info, VariableBinding& binding, std::uint8_t
         pathCode == path::kWriteRemote ? path::kReadRemote : path::kReadHostHalted;
     if (!IsHostPath(pathCode, Direction::Write) && !IsRemotePath(pathCode, Direction::Write)) {
         return false;
+    }
+    // Over the monitor the read and the write share one hold of the request lock, so no other
+    // request changes the word between them.
+    std::optional<remote::MonitorLock> held;
+    if (IsRemotePath(pathCode, Direction::Write) && monitor != nullptr) {
+        held.emplace(*monitor);
+        if (!held->Held()) {
+            return false;
+        }
     }
     if (!ReadVariable(info, binding, readPath, monitor)) {
         // Merging into a word that was not read would write garbage into the other bits.

@@ -266,8 +266,10 @@ TEST(MemoryAccess, RemoteTransfersRunUnderTheRequestLockAndNeedStatusZero) {
     EXPECT_TRUE(WriteBitVariable(&f.info, binding, path::kWriteRemote, &f.monitor));
     EXPECT_EQ(f.monitor.Transfers(), 3);
     EXPECT_EQ(f.monitor.UnlockedTransfers(), 0);
-    EXPECT_EQ(f.monitor.Locks(), 3);
-    EXPECT_EQ(f.monitor.Unlocks(), 3);
+    EXPECT_EQ(f.monitor.Locks(), 4);
+    EXPECT_EQ(f.monitor.Unlocks(), 4);
+    // The bit write's read and write ran under one hold: nothing could come between them.
+    EXPECT_EQ(f.monitor.LockHolds(), 2);
 
     f.monitor.SetStatus(0x20000042);
     binding.value = kSentinel;
@@ -279,7 +281,7 @@ TEST(MemoryAccess, RemoteTransfersRunUnderTheRequestLockAndNeedStatusZero) {
     f.monitor.SetLockAvailable(false);
     EXPECT_FALSE(WriteVariable(&f.info, binding, path::kWriteRemote, &f.monitor));
     EXPECT_EQ(f.monitor.Transfers(), 5);  // nothing sent without the lock
-    EXPECT_EQ(f.monitor.Unlocks(), 5);
+    EXPECT_EQ(f.monitor.Unlocks(), 6);
 
     f.monitor.SetLockAvailable(true);
     f.monitor.SetConnected(false);

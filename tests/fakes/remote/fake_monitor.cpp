@@ -19,16 +19,20 @@ std::vector<std::uint8_t> FakeMonitor::Peek(std::uint32_t address, std::uint32_t
 }
 
 bool FakeMonitor::Lock() {
-    if (!lockAvailable_ || locked_) {
+    if (!lockAvailable_) {
         return false;
     }
-    locked_ = true;
+    if (depth_++ == 0) {
+        ++holds_;
+    }
     ++locks_;
     return true;
 }
 
 void FakeMonitor::Unlock() {
-    locked_ = false;
+    if (depth_ > 0) {
+        --depth_;
+    }
     ++unlocks_;
 }
 
@@ -40,7 +44,7 @@ bool FakeMonitor::Inside(std::uint32_t address, std::size_t count) const {
 bool FakeMonitor::Begin(std::uint32_t address, std::size_t count, std::uint32_t failure,
                         std::uint32_t& status) {
     ++transfers_;
-    if (!locked_) {
+    if (depth_ == 0) {
         ++unlockedTransfers_;
     }
     if (!connected_ || count == 0 || !Inside(address, count)) {

@@ -16,7 +16,9 @@ constexpr std::uint32_t kMonitorLimitsUnknown = 0x20000009;
 // uses it for the remote transfer paths.
 //
 // Thread affinity: any thread, serialised by the request lock. A caller takes the lock for one
-// request (MonitorLock below), so that two requests never interleave on the link.
+// request (MonitorLock below), so that two requests never interleave on the link. The lock is
+// re-entrant for the thread that holds it, so a caller may hold it across several requests that
+// belong together (a read-modify-write) while each still takes it.
 class IMonitorMemory {
   public:
     virtual ~IMonitorMemory() = default;

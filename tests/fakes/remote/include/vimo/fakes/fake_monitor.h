@@ -7,8 +7,10 @@
 
 namespace vimo::fakes {
 
-// An in-memory serial monitor: target memory of size bytes at start, zeroed. It counts lock use
-// and transfers made without the lock, and can be told to fail. Not thread-safe.
+// An in-memory serial monitor: target memory of size bytes at start, zeroed. Its lock is
+// re-entrant, as the link's is for its holder. It counts lock use, the times the lock was taken
+// afresh (held after being free) and transfers made without the lock, and can be told to fail.
+// Not thread-safe.
 class FakeMonitor : public remote::IMonitorMemory {
   public:
     FakeMonitor(std::uint32_t start, std::uint32_t size) : start_(start), bytes_(size) {}
@@ -24,6 +26,8 @@ class FakeMonitor : public remote::IMonitorMemory {
     std::vector<std::uint8_t> Peek(std::uint32_t address, std::uint32_t count) const;
 
     int Locks() const { return locks_; }
+    // How often the lock went from free to held.
+    int LockHolds() const { return holds_; }
     int Unlocks() const { return unlocks_; }
     int Transfers() const { return transfers_; }
     int UnlockedTransfers() const { return unlockedTransfers_; }
@@ -46,9 +50,10 @@ class FakeMonitor : public remote::IMonitorMemory {
     std::vector<std::uint8_t> bytes_;
     bool connected_ = true;
     bool lockAvailable_ = true;
-    bool locked_ = false;
+    int depth_ = 0;
     std::uint32_t status_ = remote::kMonitorStatusOk;
     int locks_ = 0;
+    int holds_ = 0;
     int unlocks_ = 0;
     int transfers_ = 0;
     int unlockedTransfers_ = 0;
