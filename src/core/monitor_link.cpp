@@ -36,8 +36,7 @@ bool MonitorLink::EnsureAnswering() {
         return true;
     }
     const remote::RemoteSettings settings = link_.Settings();
-    remote::MonitorLock lock(link_);
-    return lock.Held() && link_.Connect(settings.comPort, settings.baud).ok();
+    return link_.Connect(settings.comPort, settings.baud).ok();
 }
 
 }  // namespace vimo::core

@@ -431,16 +431,6 @@ void CQUORIXUI::OpenRemoteSettings() {
     StartRemoteWatchdog(kRemoteMenuWatchdogMs);
 }
 
-void CQUORIXUI::StartRemoteWatchdog(int delayMs) {
-    std::weak_ptr<CQUORIXUI> self = weak_from_this();
-    services_.scheduler->Start(kTimerRemoteWatchdog, support::Scheduler::Milliseconds(delayMs),
-                               [self] {
-                                   if (auto tool = self.lock()) {
-                                       tool->RemoteWatchdog();
-                                   }
-                               });
-}
-
 void CQUORIXUI::UpdateMenuMarks() {
     auto menu = menu_.lock();
     if (menu == nullptr) {

@@ -198,12 +198,7 @@ bool CQUORIXUI::PrepareRun() {
         panes_.view->PrepareWatchGraphs();
     }
     if (RemoteLinkEnabled()) {
-        std::weak_ptr<CQUORIXUI> self = weak_from_this();
-        services_.scheduler->Start(kTimerRemoteWatchdog, Milliseconds(kWatchdogMs), [self] {
-            if (auto tool = self.lock()) {
-                tool->RemoteWatchdog();
-            }
-        });
+        StartRemoteWatchdog(kWatchdogMs);
     } else {
         UpdateRemoteButtons(false);
     }
@@ -367,8 +362,12 @@ void CQUORIXUI::RemoteWatchdog() {
     // The longer period while automation runs comes with the automation worker, which this
     // program does not have yet.
     UpdateRemoteButtons(remoteLink_->ProbeMonitor());
+    StartRemoteWatchdog(kWatchdogMs);
+}
+
+void CQUORIXUI::StartRemoteWatchdog(int delayMs) {
     std::weak_ptr<CQUORIXUI> self = weak_from_this();
-    services_.scheduler->Start(kTimerRemoteWatchdog, Milliseconds(kWatchdogMs), [self] {
+    services_.scheduler->Start(kTimerRemoteWatchdog, Milliseconds(delayMs), [self] {
         if (auto tool = self.lock()) {
             tool->RemoteWatchdog();
         }

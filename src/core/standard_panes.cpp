@@ -58,9 +58,19 @@ Which WhichOf(ResetScope scope) {
     return Which::All;
 }
 
-// The panes' view of the context's link, when the program's link offers one.
-remote::PaneRemoteLink* PaneLinkOf(const PaneContext& context) {
-    return dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+// What every pane's context takes from the plug-in object's: the host, the messages, the link
+// (when the program's link is also the panes' view of it), the sink and the observer.
+template <class PaneContextType, class Observer>
+PaneContextType CommonContext(const PaneContext& context, std::shared_ptr<host::IEventSink> sink,
+                              Observer* observer) {
+    PaneContextType paneContext;
+    paneContext.site = context.site;
+    paneContext.messages = context.messages;
+    paneContext.remote = dynamic_cast<remote::PaneRemoteLink*>(context.remoteLink.get());
+    paneContext.sink = std::move(sink);
+    paneContext.observer = observer;
+    paneContext.setConfigModified = context.setConfigModified;
+    return paneContext;
 }
 
 }  // namespace
@@ -68,14 +78,9 @@ remote::PaneRemoteLink* PaneLinkOf(const PaneContext& context) {
 controls::ControlPaneContext ControlPaneAdapter::PaneContextFor(
     const PaneContext& context, controls::PaneSymbols* symbols,
     std::shared_ptr<host::IEventSink> sink, controls::ControlPaneObserver* observer) {
-    controls::ControlPaneContext paneContext;
-    paneContext.site = context.site;
-    paneContext.messages = context.messages;
+    auto paneContext =
+        CommonContext<controls::ControlPaneContext>(context, std::move(sink), observer);
     paneContext.symbols = symbols;
-    paneContext.remote = PaneLinkOf(context);
-    paneContext.sink = std::move(sink);
-    paneContext.observer = observer;
-    paneContext.setConfigModified = context.setConfigModified;
     paneContext.runtimeChangeStep = context.runtimeChangeStep;
     return paneContext;
 }
@@ -96,14 +101,8 @@ inputs::InputPaneContext InputPaneAdapter::PaneContextFor(const PaneContext& con
                                                           target::SymbolCatalogue* catalogue,
                                                           std::shared_ptr<host::IEventSink> sink,
                                                           inputs::InputPaneObserver* observer) {
-    inputs::InputPaneContext paneContext;
-    paneContext.site = context.site;
-    paneContext.messages = context.messages;
+    auto paneContext = CommonContext<inputs::InputPaneContext>(context, std::move(sink), observer);
     paneContext.catalogue = catalogue;
-    paneContext.remote = PaneLinkOf(context);
-    paneContext.sink = std::move(sink);
-    paneContext.observer = observer;
-    paneContext.setConfigModified = context.setConfigModified;
     paneContext.post = context.post;
     return paneContext;
 }
@@ -121,15 +120,10 @@ void InputPaneAdapter::Reset(ResetScope scope) {
 graphs::DataViewPaneContext ViewPaneAdapter::PaneContextFor(
     const PaneContext& context, target::SymbolCatalogue* catalogue, graphs::ChartPort* charts,
     graphs::DataViewPaneObserver* observer, std::shared_ptr<host::IEventSink> sink) {
-    graphs::DataViewPaneContext paneContext;
-    paneContext.site = context.site;
-    paneContext.messages = context.messages;
+    auto paneContext =
+        CommonContext<graphs::DataViewPaneContext>(context, std::move(sink), observer);
     paneContext.catalogue = catalogue;
-    paneContext.remote = PaneLinkOf(context);
-    paneContext.sink = std::move(sink);
-    paneContext.observer = observer;
     paneContext.charts = charts != nullptr ? charts : &NoChartPort();
-    paneContext.setConfigModified = context.setConfigModified;
     paneContext.clock = context.clock;
     return paneContext;
 }

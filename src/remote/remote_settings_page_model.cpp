@@ -40,16 +40,20 @@ RemoteSettingsPageModel::RemoteSettingsPageModel(SerialLink& link)
 }
 
 void RemoteSettingsPageModel::FillPorts() {
+    // One reading of the port table for all the numbers.
+    const std::vector<PortEntry> resolved = link_.ResolvedPorts();
     for (std::uint32_t n = kFirstPortNumber; n <= kLastPortNumber; ++n) {
         std::string path;
         if (link_.IsOpen() && link_.PortNumber() == n) {
             path = link_.DevicePath();
         } else {
-            const std::optional<std::string> resolved = link_.ResolvePort(n);
-            if (!resolved || !link_.ProbePort(n).ok()) {
+            const auto entry =
+                std::find_if(resolved.begin(), resolved.end(),
+                             [n](const PortEntry& port) { return port.number == n; });
+            if (entry == resolved.end() || !link_.ProbeDevice(entry->path).ok()) {
                 continue;
             }
-            path = *resolved;
+            path = entry->path;
         }
         ports_.items.push_back({PortLabel({n, path}), n});
         portPaths_.push_back(path);

@@ -105,6 +105,10 @@ class RequestLock {
         return true;
     }
     bool TryLock() { return LockFor(std::chrono::milliseconds(0)); }
+    bool IsHeld() const {
+        std::lock_guard lock(mutex_);
+        return depth_ > 0;
+    }
     void Unlock() {
         std::lock_guard lock(mutex_);
         if (depth_ > 0 && --depth_ == 0) {
@@ -114,7 +118,7 @@ class RequestLock {
     }
 
   private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable free_;
     std::thread::id owner_;
     int depth_ = 0;
@@ -144,25 +148,6 @@ class SerialLink::Impl {
 
 namespace {
 
-// Holds the request lock for one operation of the link; the lock is re-entrant, so an
-// operation inside a caller's MonitorLock (or inside another operation) never waits for itself.
-class RequestScope {
-  public:
-    RequestScope(SerialLink& link) : link_(link), held_(link.Lock()) {}
-    ~RequestScope() {
-        if (held_) {
-            link_.Unlock();
-        }
-    }
-    RequestScope(const RequestScope&) = delete;
-    RequestScope& operator=(const RequestScope&) = delete;
-    bool held() const { return held_; }
-
-  private:
-    SerialLink& link_;
-    bool held_;
-};
-
 LinkStatus Busy(std::uint32_t status) {
     return Failure(status, "the serial link stayed busy with another request");
 }
@@ -173,7 +158,7 @@ SerialLink::SerialLink(PortTable ports, SerialLinkOptions options)
     : ports_(std::move(ports)), impl_(std::make_unique<Impl>(std::move(options))) {}
 
 SerialLink::~SerialLink() {
-    RequestScope scope(*this);
+    const MonitorLock scope(*this);
     if (impl_->transport_ != nullptr) {
         impl_->transport_->Close();
     }
@@ -194,15 +179,31 @@ std::string SerialLink::DevicePath() const {
     return impl_->devicePath_;
 }
 
-std::optional<std::string> SerialLink::ResolvePort(std::uint32_t portNumber) {
+std::vector<PortEntry> SerialLink::ResolvedPorts() {
+    std::vector<PortEntry> ports = ports_.Scan();
     const RemoteSettings settings = Settings();
-    if (settings.comPort == portNumber) {
-        std::string stored = StoredDevicePath(settings);
-        if (Exists(stored)) {
-            return stored;
+    std::string stored = StoredDevicePath(settings);
+    if (!Exists(stored)) {
+        return ports;
+    }
+    const auto entry = std::find_if(ports.begin(), ports.end(), [&](const PortEntry& port) {
+        return port.number == settings.comPort;
+    });
+    if (entry != ports.end()) {
+        entry->path = std::move(stored);
+    } else {
+        ports.push_back({settings.comPort, std::move(stored)});
+    }
+    return ports;
+}
+
+std::optional<std::string> SerialLink::ResolvePort(std::uint32_t portNumber) {
+    for (PortEntry& entry : ResolvedPorts()) {
+        if (entry.number == portNumber) {
+            return std::move(entry.path);
         }
     }
-    return ports_.PathOf(portNumber);
+    return std::nullopt;
 }
 
 LinkStatus SerialLink::ProbePort(std::uint32_t portNumber) {
@@ -213,7 +214,11 @@ LinkStatus SerialLink::ProbePort(std::uint32_t portNumber) {
     if (!path) {
         return Failure(kLinkPortMissing, "COM" + std::to_string(portNumber) + " names no device");
     }
-    auto port = transport::SerialPort::Open(*path, 9600);
+    return ProbeDevice(*path);
+}
+
+LinkStatus SerialLink::ProbeDevice(const std::string& path) {
+    auto port = transport::SerialPort::Open(path, 9600);
     if (!port.ok()) {
         return Failure(StatusOfOpenError(port.error().code), port.error().message);
     }
@@ -221,8 +226,8 @@ LinkStatus SerialLink::ProbePort(std::uint32_t portNumber) {
 }
 
 LinkStatus SerialLink::Open(std::uint32_t portNumber, std::uint32_t baud) {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kLinkPortBusy);
     }
     if (impl_->openCount_ > 0) {
@@ -233,22 +238,23 @@ LinkStatus SerialLink::Open(std::uint32_t portNumber, std::uint32_t baud) {
     if (!path) {
         return Failure(kLinkPortMissing, "COM" + std::to_string(portNumber) + " names no device");
     }
-    LinkStatus opened = OpenDevice(*path, baud);
-    if (opened.ok()) {
-        portNumber_.store(portNumber);
-    }
-    return opened;
+    return OpenPort(*path, baud, portNumber);
 }
 
 LinkStatus SerialLink::OpenDevice(const std::string& path, std::uint32_t baud) {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kLinkPortBusy);
     }
     if (impl_->openCount_ > 0) {
         ++impl_->openCount_;
         return {};
     }
+    return OpenPort(path, baud, ports_.NumberOf(path).value_or(0));
+}
+
+LinkStatus SerialLink::OpenPort(const std::string& path, std::uint32_t baud,
+                                std::uint32_t portNumber) {
     if (baud == 0) {
         return Failure(kLinkBaudUnsupported, "baud rate 0");
     }
@@ -266,7 +272,7 @@ LinkStatus SerialLink::OpenDevice(const std::string& path, std::uint32_t baud) {
         std::lock_guard lock(impl_->stateMutex_);
         impl_->devicePath_ = path;
     }
-    portNumber_.store(ports_.NumberOf(path).value_or(0));
+    portNumber_.store(portNumber);
     baudRate_.store(baud);
     open_.store(true);
     Drain();
@@ -274,7 +280,7 @@ LinkStatus SerialLink::OpenDevice(const std::string& path, std::uint32_t baud) {
 }
 
 bool SerialLink::Close() {
-    RequestScope scope(*this);
+    const MonitorLock scope(*this);
     if (impl_->openCount_ == 0) {
         return false;
     }
@@ -298,8 +304,8 @@ LinkStatus SerialLink::Send(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) {
         return Failure(kLinkNothingToSend, "nothing to send");
     }
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kLinkSendFailed);
     }
     if (impl_->transport_ == nullptr) {
@@ -327,8 +333,8 @@ LinkStatus SerialLink::Send(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t SerialLink::Receive(std::span<std::uint8_t> buffer) {
-    RequestScope scope(*this);
-    if (!scope.held() || impl_->transport_ == nullptr || buffer.empty()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held() || impl_->transport_ == nullptr || buffer.empty()) {
         return 0;
     }
     // A deadline that has passed: the stream reads what is there and does not wait.
@@ -343,7 +349,7 @@ std::size_t SerialLink::Receive(std::span<std::uint8_t> buffer) {
 }
 
 bool SerialLink::CloseAll() {
-    RequestScope scope(*this);
+    const MonitorLock scope(*this);
     if (impl_->openCount_ == 0) {
         return false;
     }
@@ -359,16 +365,15 @@ void SerialLink::Drain() {
 }
 
 bool SerialLink::Lock() {
-    if (!impl_->request_.LockFor(impl_->options_.lockWait)) {
-        return false;
-    }
-    lockDepth_.fetch_add(1);
-    return true;
+    return impl_->request_.LockFor(impl_->options_.lockWait);
 }
 
 void SerialLink::Unlock() {
-    lockDepth_.fetch_sub(1);
     impl_->request_.Unlock();
+}
+
+bool SerialLink::IsLocked() const {
+    return impl_->request_.IsHeld();
 }
 
 namespace {
@@ -410,6 +415,9 @@ class Exchange {
                 answer.kind = got.error().code == transport::TransportError::Closed
                                   ? Answer::Kind::kClosed
                                   : Answer::Kind::kTimedOut;
+                if (answer.kind == Answer::Kind::kClosed) {
+                    (void)link_.CloseAll();  // the port hung up: the next open resolves it again
+                }
                 answer.response =
                     JudgeResponse(crc_, command, std::span(received_).first(have), count);
                 return answer;
@@ -487,8 +495,8 @@ std::string Describe(const Answer& answer) {
 }  // namespace
 
 LinkStatus SerialLink::Handshake() {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kMonitorNoAnswer);
     }
     std::uint32_t status = kMonitorNoAnswer;
@@ -500,7 +508,6 @@ LinkStatus SerialLink::Handshake() {
             exchange.Run(request, MonitorCommand::kHandshake, 0, *impl_->transport_);
         why = Describe(answer);
         if (answer.kind == Answer::Kind::kClosed) {
-            (void)CloseAll();  // the port hung up: the next open resolves it again
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
@@ -521,8 +528,8 @@ LinkStatus SerialLink::Handshake() {
 }
 
 LinkStatus SerialLink::QueryLimits() {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kMonitorLimitsUnknown);
     }
     // Learnt again at every query: a smaller board connected later must not get oversized frames.
@@ -535,7 +542,6 @@ LinkStatus SerialLink::QueryLimits() {
         const Answer answer = exchange.Run(request, MonitorCommand::kLimits, 0, *impl_->transport_);
         why = Describe(answer);
         if (answer.kind == Answer::Kind::kClosed) {
-            (void)CloseAll();  // the port hung up: the next open resolves it again
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
@@ -565,8 +571,8 @@ LinkStatus SerialLink::QueryLimits() {
 
 LinkStatus SerialLink::WriteMemoryRequest(std::uint32_t address,
                                           std::span<const std::uint8_t> bytes) {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kMonitorWriteFailed);
     }
     if (impl_->transport_ == nullptr || BaudRate() < 1) {
@@ -579,9 +585,6 @@ LinkStatus SerialLink::WriteMemoryRequest(std::uint32_t address,
     Exchange exchange(*this, impl_->options_, *impl_->clock_, impl_->crc_, impl_->received_);
     const Answer answer =
         exchange.Run(request, MonitorCommand::kWriteMemory, bytes.size(), *impl_->transport_);
-    if (answer.kind == Answer::Kind::kClosed) {
-        (void)CloseAll();  // the port hung up: the next open resolves it again
-    }
     if (Is(answer, ResponseVerdict::kPositive)) {
         return {};
     }
@@ -595,8 +598,8 @@ LinkStatus SerialLink::WriteMemoryRequest(std::uint32_t address,
 }
 
 LinkStatus SerialLink::ReadMemoryRequest(std::uint32_t address, std::span<std::uint8_t> buffer) {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kMonitorReadFailed);
     }
     if (impl_->transport_ == nullptr || BaudRate() < 1) {
@@ -614,7 +617,6 @@ LinkStatus SerialLink::ReadMemoryRequest(std::uint32_t address, std::span<std::u
             exchange.Run(request, MonitorCommand::kReadMemory, buffer.size(), *impl_->transport_);
         why = Describe(answer);
         if (answer.kind == Answer::Kind::kClosed) {
-            (void)CloseAll();  // the port hung up: the next open resolves it again
             break;
         }
         if (Is(answer, ResponseVerdict::kPositive)) {
@@ -644,8 +646,8 @@ bool InPieces(SerialLink& link, std::uint32_t address, std::span<Byte> bytes, st
         status = kMonitorLimitsUnknown;
         return false;
     }
-    RequestScope scope(link);
-    if (bytes.empty() || !scope.held()) {
+    const MonitorLock scope(link);
+    if (bytes.empty() || !scope.Held()) {
         status = failed;
         return false;
     }
@@ -714,8 +716,8 @@ LinkStatus SerialLink::ConnectDevice(const std::string& path, std::uint32_t baud
 }
 
 LinkStatus SerialLink::ConnectWith(const std::function<LinkStatus()>& open, std::uint32_t baud) {
-    RequestScope scope(*this);
-    if (!scope.held()) {
+    const MonitorLock scope(*this);
+    if (!scope.Held()) {
         return Busy(kMonitorNoAnswer);
     }
     LinkStatus status;
@@ -738,7 +740,6 @@ bool SerialLink::CheckMonitor() {
         if (!impl_->request_.TryLock()) {
             return true;  // another request is talking to the monitor right now
         }
-        lockDepth_.fetch_add(1);
         const bool answered = Handshake().ok();
         Unlock();
         return answered;

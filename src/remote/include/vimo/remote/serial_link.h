@@ -92,9 +92,13 @@ class SerialLink final : public IMonitorMemory {
     // Whether port n ("COM<n>") can be opened now: opened exclusively and closed again. Success
     // too when this link has it open.
     LinkStatus ProbePort(std::uint32_t portNumber);
+    // The same for a device path.
+    LinkStatus ProbeDevice(const std::string& path);
 
-    // The device of port n: the path stored in the settings when n is their port and that path
-    // exists (so a panel finds its adapter when the numbers shift), else the port table's.
+    // The ports as this link opens them: the port table's, read now, with the path stored in the
+    // settings as the device of their port when that path exists (so a panel finds its adapter
+    // when the numbers shift). ResolvePort gives one port's device.
+    std::vector<PortEntry> ResolvedPorts();
     std::optional<std::string> ResolvePort(std::uint32_t portNumber);
 
     // Opens port n at baud (a second open of the open link only counts). The port table is
@@ -136,7 +140,7 @@ class SerialLink final : public IMonitorMemory {
     bool MonitorWrite(std::uint32_t address, std::span<const std::uint8_t> bytes,
                       std::uint32_t& status) override;
 
-    bool IsLocked() const { return lockDepth_.load() > 0; }
+    bool IsLocked() const;
     bool IsMonitorDetected() const { return monitorDetected_.load(); }
 
     // The requests (two attempts each where the rules say so). A negative answer gives the
@@ -164,6 +168,9 @@ class SerialLink final : public IMonitorMemory {
 
   private:
     class Impl;
+    // Opens path as port portNumber (0: none of the table's); the open count is 0 and the request
+    // lock held.
+    LinkStatus OpenPort(const std::string& path, std::uint32_t baud, std::uint32_t portNumber);
     // Open (by number or path), handshake and limits, tried once more after 20 ms.
     LinkStatus ConnectWith(const std::function<LinkStatus()>& open, std::uint32_t baud);
 
@@ -179,7 +186,6 @@ class SerialLink final : public IMonitorMemory {
     std::atomic<std::uint32_t> baudRate_{115200};
     std::atomic<std::int32_t> writeLimit_{0};
     std::atomic<std::int32_t> readLimit_{0};
-    std::atomic<int> lockDepth_{0};
 };
 
 }  // namespace vimo::remote
