@@ -1,8 +1,6 @@
 // vimo-cli remote against the ZEPH monitor of the example firmware running in QEMU: memory
 // peeks and pokes over UART0's pseudo-terminal, at the addresses of the firmware's ELF.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -54,11 +52,15 @@ class CliRemoteQemu : public ::testing::Test {
         // QEMU looks for a client of a pseudo-terminal whose slave was closed only once a second,
         // and reads nothing meanwhile: the test holds the slave open, as a serial line stays
         // connected, so each vimo-cli finds UART0 listening.
-        holder = ::open(qemu->serial_device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(holder, 0);
+        holder = peers::testing::RawRsp::Open(qemu->serial_device());
+        ASSERT_NE(holder, nullptr);
         gdb = peers::testing::RawRsp::Connect(qemu->gdb_port());
         ASSERT_NE(gdb, nullptr);
         ASSERT_TRUE(gdb->Send("c"));
+        // One handshake, answered once QEMU listens: requests sent before that would be answered
+        // late, all at once, and a late answer of the same length would pass for the next one's.
+        ASSERT_TRUE(holder->SendRaw(std::string_view("$s#\x55\x22", 5)));
+        ASSERT_EQ(holder->ReceiveRaw(9), std::string_view("+$ZEPH#\xBC\x2F", 9));
     }
 
     CliOutcome Remote(const std::string& action) {
@@ -70,24 +72,14 @@ class CliRemoteQemu : public ::testing::Test {
         return o.status == 0 ? WordOf(o.out) : 0;
     }
 
-    void TearDown() override {
-        if (holder >= 0) {
-            ::close(holder);
-        }
-    }
-
     std::map<std::string, std::uint32_t> symbols;
     std::unique_ptr<peers::QemuPeer> qemu;
-    int holder = -1;
+    std::unique_ptr<peers::testing::RawRsp> holder;
     std::unique_ptr<peers::testing::RawRsp> gdb;
 };
 
 TEST_F(CliRemoteQemu, ReadsAndWritesTheRunningFirmwaresVariables) {
-    // The first probes may go unanswered until QEMU noticed the terminal open (within a second).
-    CliOutcome probe = Remote("probe");
-    for (int tries = 0; tries < 20 && probe.status == 3; ++tries) {
-        probe = Remote("probe");
-    }
+    const CliOutcome probe = Remote("probe");
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_EQ(probe.out.rfind("tag ZEPH\n", 0), 0u) << probe.out;
 
